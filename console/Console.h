@@ -1,0 +1,91 @@
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string_view>
+#include <vector>
+
+#include "console/ConsoleDevice.h"
+#include "console/ScreenBuffer.h"
+
+namespace console {
+
+// Thrown when the break key ends the program, after the console has written
+// its "^C" and line end; each program's entry catches it and exits with 255.
+struct BreakExit {};
+
+inline constexpr int kBreakExitCode = 255;
+
+// The text console: an 80 x 25 cell screen with a console window, a cursor,
+// a text attribute, the PC's writing rules and the keyboard's code queue.
+// It is pure: everything that leaves it goes through the ConsoleDevice.
+class Console {
+ public:
+  // Start-up: the window is the whole screen and the text attribute is taken
+  // from the cell under the cursor; nothing is cleared.
+  explicit Console(ConsoleDevice& device, const ScreenBuffer& screen = ScreenBuffer(),
+                   int cursorX = 1, int cursorY = 1);
+
+  // Console window, in screen coordinates; ignored unless it lies on the screen.
+  void SetWindow(int x1, int y1, int x2, int y2);
+  void ClearWindow();
+
+  // Cursor, relative to the window; positions outside the window are ignored.
+  void MoveCursor(int x, int y);
+  int CursorX() const { return cursorX_; }
+  int CursorY() const { return cursorY_; }
+  int WindowLeft() const { return windowLeft_; }
+  int WindowTop() const { return windowTop_; }
+  int WindowRight() const { return windowRight_; }
+  int WindowBottom() const { return windowBottom_; }
+
+  // Colours take the low 8 bits of `colour`, as the PC's console does.
+  void SetTextColour(int colour);
+  void SetBackground(int colour);
+  std::uint8_t TextAttribute() const { return textAttribute_; }
+  void SetTextAttribute(std::uint8_t attribute) { textAttribute_ = attribute; }
+
+  void WriteText(std::string_view text);
+  void WriteChar(std::uint8_t character);
+  void WriteNumber(long long number);
+  void EndLine();
+
+  // One code per call; a key without a character gives 0 and then its scan code.
+  std::uint8_t GetKey();
+
+  void StartTone(int hz);
+  void Pause(int milliseconds);
+  void StopTone();
+
+  // Shows the current frame now: before the program hands the terminal to
+  // another program, and at the end.
+  void Present();
+
+  // The cells, read and written directly by the window stack.
+  ScreenBuffer& Screen() { return screen_; }
+  const ScreenBuffer& Screen() const { return screen_; }
+
+ private:
+  int WindowWidth() const { return windowRight_ - windowLeft_ + 1; }
+  int WindowHeight() const { return windowBottom_ - windowTop_ + 1; }
+  void Put(std::uint8_t character);
+  void LineFeed();
+  void ScrollUp();
+  void CheckBreak();
+  void TakeInput(bool wait);
+  [[noreturn]] void EndByBreak();
+
+  ConsoleDevice& device_;
+  ScreenBuffer screen_;
+  int windowLeft_ = 1;
+  int windowTop_ = 1;
+  int windowRight_ = kScreenWidth;
+  int windowBottom_ = kScreenHeight;
+  int cursorX_ = 1;  // relative to the window
+  int cursorY_ = 1;
+  std::uint8_t textAttribute_ = 0x07;
+  std::deque<std::uint8_t> keyCodes_;  // the keyboard buffer, one code an entry
+  std::vector<InputEvent> incoming_;   // reused for each read of the device
+};
+
+}  // namespace console

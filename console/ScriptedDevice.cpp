@@ -1,0 +1,26 @@
+#include "console/ScriptedDevice.h"
+
+namespace console {
+
+void ScriptedDevice::Type(std::string_view characters) {
+  for (const char c : characters) TypeCode(static_cast<std::uint8_t>(c));
+}
+
+void ScriptedDevice::Present(const ScreenBuffer& screen, int cursorX, int cursorY) {
+  presentedScreen = screen;
+  presentedCursorX = cursorX;
+  presentedCursorY = cursorY;
+  ++presentCount;
+}
+
+void ScriptedDevice::ReadInput(std::vector<InputEvent>& events, bool wait) {
+  if (script_.empty()) {
+    if (wait) throw ScriptExhausted{};
+    return;
+  }
+  // Hand over one event at a time so a break lands exactly where it was typed.
+  events.push_back(script_.front());
+  script_.pop_front();
+}
+
+}  // namespace console

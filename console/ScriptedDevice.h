@@ -1,0 +1,46 @@
+#pragma once
+
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "console/ConsoleDevice.h"
+
+namespace console {
+
+// Thrown when a program waits for a key that the script does not hold; a
+// test uses it to stop a routine at a key wait and look at the screen.
+struct ScriptExhausted {};
+
+// The console's realisation for tests: keys come from a script, everything
+// else is recorded.
+class ScriptedDevice : public ConsoleDevice {
+ public:
+  // Queues keys as the keyboard would deliver them, all typed ahead.
+  void Type(std::string_view characters);
+  void TypeCode(std::uint8_t code) { script_.push_back(InputEvent::Character(code)); }
+  void TypeExtended(std::uint8_t scanCode) { script_.push_back(InputEvent::Extended(scanCode)); }
+  void TypeBreak() { script_.push_back(InputEvent::Break()); }
+  bool ScriptEmpty() const { return script_.empty(); }
+
+  void Present(const ScreenBuffer& screen, int cursorX, int cursorY) override;
+  void ReadInput(std::vector<InputEvent>& events, bool wait) override;
+  bool BreakRequested() override { return false; }
+  void Bell() override { sounds.emplace_back("Bell"); }
+  void StartTone(int hz) override { sounds.push_back("StartTone " + std::to_string(hz)); }
+  void StopTone() override { sounds.emplace_back("StopTone"); }
+  void Sleep(int milliseconds) override { sounds.push_back("Pause " + std::to_string(milliseconds)); }
+
+  // What was presented last, and how often.
+  ScreenBuffer presentedScreen;
+  int presentedCursorX = 0;
+  int presentedCursorY = 0;
+  int presentCount = 0;
+  // Speaker, bell and pauses in the order they happened.
+  std::vector<std::string> sounds;
+
+ private:
+  std::deque<InputEvent> script_;
+};
+
+}  // namespace console

@@ -1,0 +1,392 @@
+#include "console/terminal/KeyDecoder.h"
+
+#include <array>
+#include <optional>
+
+#include "console/terminal/CodePage437.h"
+
+namespace console {
+
+namespace {
+
+constexpr char kEscape = 0x1B;
+// A key's sequence is a few bytes long; anything longer is not a key.
+constexpr std::size_t kLongestSequence = 32;
+
+enum class NamedKey { kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
+                      kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown,
+                      kInsert, kDelete, kCentre };
+
+struct Modifiers {
+  bool shift = false;
+  bool alt = false;
+  bool ctrl = false;
+};
+
+// From the xterm modifier parameter: 1 + (1 shift, 2 alt, 4 ctrl, 8 meta).
+Modifiers FromParameter(int parameter) {
+  const int bits = parameter > 1 ? parameter - 1 : 0;
+  return {(bits & 1) != 0, (bits & 2) != 0 || (bits & 8) != 0, (bits & 4) != 0};
+}
+
+// BIOS scan codes: plain, Shift, Ctrl and Alt forms of each key.
+struct ScanCodes {
+  std::uint8_t plain, shift, ctrl, alt;
+};
+
+ScanCodes ScanCodesOf(NamedKey key) {
+  const int index = static_cast<int>(key);
+  if (key <= NamedKey::kF10) {
+    const auto n = static_cast<std::uint8_t>(index);
+    return {static_cast<std::uint8_t>(59 + n), static_cast<std::uint8_t>(84 + n),
+            static_cast<std::uint8_t>(94 + n), static_cast<std::uint8_t>(104 + n)};
+  }
+  switch (key) {
+    case NamedKey::kF11: return {133, 135, 137, 139};
+    case NamedKey::kF12: return {134, 136, 138, 140};
+    // Shift leaves the grey cursor keys as they are on the PC.
+    case NamedKey::kUp: return {72, 72, 141, 152};
+    case NamedKey::kDown: return {80, 80, 145, 160};
+    case NamedKey::kLeft: return {75, 75, 115, 155};
+    case NamedKey::kRight: return {77, 77, 116, 157};
+    case NamedKey::kHome: return {71, 71, 119, 151};
+    case NamedKey::kEnd: return {79, 79, 117, 159};
+    case NamedKey::kPageUp: return {73, 73, 132, 153};
+    case NamedKey::kPageDown: return {81, 81, 118, 161};
+    case NamedKey::kInsert: return {82, 82, 146, 162};
+    case NamedKey::kDelete: return {83, 83, 147, 163};
+    default: return {76, 76, 143, 76};
+  }
+}
+
+InputEvent KeyEvent(NamedKey key, Modifiers modifiers) {
+  const ScanCodes codes = ScanCodesOf(key);
+  if (modifiers.ctrl) return InputEvent::Extended(codes.ctrl);
+  if (modifiers.alt) return InputEvent::Extended(codes.alt);
+  if (modifiers.shift) return InputEvent::Extended(codes.shift);
+  return InputEvent::Extended(codes.plain);
+}
+
+// Scan code of Alt with a key that has a character, as the ESC prefix sends it.
+std::optional<std::uint8_t> AltScanCode(char c) {
+  static constexpr std::array<std::uint8_t, 26> kLetters = {
+      30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // a to m
+      49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // n to z
+  };
+  if (c >= 'a' && c <= 'z') return kLetters[static_cast<std::size_t>(c - 'a')];
+  if (c >= 'A' && c <= 'Z') return kLetters[static_cast<std::size_t>(c - 'A')];
+  if (c >= '1' && c <= '9') return static_cast<std::uint8_t>(120 + (c - '1'));
+  switch (c) {
+    case '0': return 129;
+    case '-': return 130;
+    case '=': return 131;
+    case '[': return 26;
+    case ']': return 27;
+    case ';': return 39;
+    case '\'': return 40;
+    case '`': return 41;
+    case '\\': return 43;
+    case ',': return 51;
+    case '.': return 52;
+    case '/': return 53;
+    case 0x7F:
+    case 0x08: return 14;  // Backspace
+    case 0x0D: return 28;  // Enter
+    case 0x09: return 165;  // Tab
+    default: return std::nullopt;
+  }
+}
+
+bool IsParameterByte(char c) { return c >= 0x30 && c <= 0x3F; }
+bool IsIntermediateByte(char c) { return c >= 0x20 && c <= 0x2F && c != '$'; }
+// rxvt ends its Shift forms with '$', which is otherwise an intermediate byte.
+bool IsFinalByte(char c) { return (c >= 0x40 && c <= 0x7E) || c == '$'; }
+
+// The numeric parameters of a CSI sequence, or nothing when they hold
+// anything but digits and semicolons (private and extended forms).
+std::optional<std::array<int, 2>> Parameters(std::string_view text) {
+  std::array<int, 2> values = {1, 1};
+  std::size_t index = 0;
+  bool seen = false;
+  int value = 0;
+  for (const char c : text) {
+    if (c == ';') {
+      if (index < values.size() && seen) values[index] = value;
+      ++index;
+      seen = false;
+      value = 0;
+    } else if (c >= '0' && c <= '9') {
+      if (value < 10000) value = value * 10 + (c - '0');
+      seen = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (index < values.size() && seen) values[index] = value;
+  return values;
+}
+
+std::optional<NamedKey> LetterKey(char final) {
+  switch (final) {
+    case 'A': return NamedKey::kUp;
+    case 'B': return NamedKey::kDown;
+    case 'C': return NamedKey::kRight;
+    case 'D': return NamedKey::kLeft;
+    case 'H': return NamedKey::kHome;
+    case 'F': return NamedKey::kEnd;
+    case 'E':
+    case 'G': return NamedKey::kCentre;
+    case 'P': return NamedKey::kF1;
+    case 'Q': return NamedKey::kF2;
+    case 'R': return NamedKey::kF3;
+    case 'S': return NamedKey::kF4;
+    default: return std::nullopt;
+  }
+}
+
+// The number of the "CSI n ~" forms (VT220, xterm, rxvt, PuTTY, screen, tmux,
+// the Linux console); rxvt's Shift+F3 to Shift+F10 take numbers of their own.
+std::optional<NamedKey> TildeKey(int number, bool& shifted) {
+  shifted = false;
+  switch (number) {
+    case 1: case 7: return NamedKey::kHome;
+    case 2: return NamedKey::kInsert;
+    case 3: return NamedKey::kDelete;
+    case 4: case 8: return NamedKey::kEnd;
+    case 5: return NamedKey::kPageUp;
+    case 6: return NamedKey::kPageDown;
+    case 11: return NamedKey::kF1;
+    case 12: return NamedKey::kF2;
+    case 13: return NamedKey::kF3;
+    case 14: return NamedKey::kF4;
+    case 15: return NamedKey::kF5;
+    case 17: return NamedKey::kF6;
+    case 18: return NamedKey::kF7;
+    case 19: return NamedKey::kF8;
+    case 20: return NamedKey::kF9;
+    case 21: return NamedKey::kF10;
+    case 23: return NamedKey::kF11;
+    case 24: return NamedKey::kF12;
+    default: break;
+  }
+  static constexpr std::array<std::pair<int, NamedKey>, 8> kRxvtShifted = {{
+      {25, NamedKey::kF3}, {26, NamedKey::kF4}, {28, NamedKey::kF5}, {29, NamedKey::kF6},
+      {31, NamedKey::kF7}, {32, NamedKey::kF8}, {33, NamedKey::kF9}, {34, NamedKey::kF10},
+  }};
+  for (const auto& [code, key] : kRxvtShifted) {
+    if (code == number) {
+      shifted = true;
+      return key;
+    }
+  }
+  return std::nullopt;
+}
+
+std::optional<InputEvent> CsiKey(std::string_view parameterText, char final, bool alt) {
+  const auto parameters = Parameters(parameterText);
+  // Modifier parameters run from 1 to 16; anything else (a cursor position
+  // report, say) is not a key.
+  if (!parameters || (*parameters)[1] < 1 || (*parameters)[1] > 16) return std::nullopt;
+  Modifiers modifiers = FromParameter((*parameters)[1]);
+  modifiers.alt = modifiers.alt || alt;
+  if (final == 'Z') return InputEvent::Extended(15);  // Shift+Tab
+  if (final >= 'a' && final <= 'd') {                 // rxvt's Shift+arrows
+    modifiers.shift = true;
+    return KeyEvent(*LetterKey(static_cast<char>(final - 'a' + 'A')), modifiers);
+  }
+  if (const auto key = LetterKey(final)) {
+    if ((*parameters)[0] != 1) return std::nullopt;
+    return KeyEvent(*key, modifiers);
+  }
+  if (final == '~' || final == '^' || final == '$' || final == '@') {
+    bool shifted = false;
+    const auto key = TildeKey((*parameters)[0], shifted);
+    if (!key) return std::nullopt;
+    modifiers.shift = modifiers.shift || shifted || final == '$';
+    modifiers.ctrl = modifiers.ctrl || final == '^' || final == '@';
+    return KeyEvent(*key, modifiers);
+  }
+  return std::nullopt;
+}
+
+// SS3 forms: cursor and F1-F4 keys in application mode, rxvt's Ctrl+arrows
+// and the keypad in application mode.
+std::optional<InputEvent> Ss3Key(std::string_view digits, char final, bool alt) {
+  Modifiers modifiers = FromParameter(digits.empty() ? 1 : digits.front() - '0');
+  modifiers.alt = modifiers.alt || alt;
+  if (final >= 'a' && final <= 'd') {
+    modifiers.ctrl = true;
+    return KeyEvent(*LetterKey(static_cast<char>(final - 'a' + 'A')), modifiers);
+  }
+  if (const auto key = LetterKey(final)) return KeyEvent(*key, modifiers);
+  if (final == 'M') return InputEvent::Character(13);
+  if (final == 'X') return InputEvent::Character('=');
+  if (final >= 'p' && final <= 'y') return InputEvent::Character(static_cast<std::uint8_t>('0' + (final - 'p')));
+  static constexpr std::string_view kKeypadOperators = "*+,-./";
+  if (final >= 'j' && final <= 'o') return InputEvent::Character(static_cast<std::uint8_t>(kKeypadOperators[static_cast<std::size_t>(final - 'j')]));
+  return std::nullopt;
+}
+
+}  // namespace
+
+void KeyDecoder::Feed(std::string_view bytes, std::vector<InputEvent>& events) {
+  pending_.append(bytes);
+  const std::string_view all = pending_;
+  std::size_t position = 0;
+  while (position < all.size()) {
+    if (discardingSequence_) {
+      const char c = all[position];
+      if (static_cast<unsigned char>(c) < 0x20) {
+        discardingSequence_ = false;  // a control byte cuts the sequence short
+      } else {
+        ++position;
+        if (IsFinalByte(c)) discardingSequence_ = false;
+      }
+      continue;
+    }
+    std::size_t used = 0;
+    if (DecodeOne(all.substr(position), used, events) == Step::kIncomplete) break;
+    position += used;
+  }
+  pending_.erase(0, position);
+}
+
+void KeyDecoder::Flush(std::vector<InputEvent>& events) {
+  if (pending_ == "\x1b") {
+    events.push_back(InputEvent::Character(27));
+  } else if (pending_ == "\x1b\x1b") {
+    events.push_back(InputEvent::Character(27));
+    events.push_back(InputEvent::Character(27));
+  } else if (pending_ == "\x1bO") {
+    events.push_back(InputEvent::Extended(*AltScanCode('O')));
+  } else if (pending_ == "\x1b[") {
+    events.push_back(InputEvent::Extended(*AltScanCode('[')));
+  }
+  pending_.clear();
+  discardingSequence_ = false;
+}
+
+KeyDecoder::Step KeyDecoder::DecodeOne(std::string_view bytes, std::size_t& used,
+                                       std::vector<InputEvent>& events) {
+  const auto byte = static_cast<unsigned char>(bytes.front());
+  if (byte == kEscape) return DecodeEscape(bytes, used, events);
+  if (byte >= 0x80) return DecodeUtf8(bytes, used, events);
+  used = 1;
+  if (byte == 0) {
+    events.push_back(InputEvent::Extended(3));  // Ctrl+@
+  } else if (byte == 3) {
+    events.push_back(InputEvent::Break());
+  } else if (byte == 0x7F) {
+    events.push_back(InputEvent::Character(8));  // the Backspace key
+  } else {
+    events.push_back(InputEvent::Character(byte));
+  }
+  return Step::kDone;
+}
+
+KeyDecoder::Step KeyDecoder::DecodeEscape(std::string_view bytes, std::size_t& used,
+                                          std::vector<InputEvent>& events) {
+  if (bytes.size() < 2) return Step::kIncomplete;
+  std::size_t start = 1;
+  bool alt = false;
+  if (bytes[1] == kEscape) {
+    // ESC ESC [ and ESC ESC O: Alt with a key that sends a sequence.
+    if (bytes.size() < 3) return Step::kIncomplete;
+    if (bytes[2] != '[' && bytes[2] != 'O') {
+      events.push_back(InputEvent::Character(27));
+      used = 1;
+      return Step::kDone;
+    }
+    start = 2;
+    alt = true;
+  }
+  const char introducer = bytes[start];
+  if (introducer != '[' && introducer != 'O') {
+    if (const auto scanCode = AltScanCode(introducer)) {
+      events.push_back(InputEvent::Extended(*scanCode));
+      used = 2;
+    } else if (static_cast<unsigned char>(introducer) < 0x20 || static_cast<unsigned char>(introducer) >= 0x80) {
+      events.push_back(InputEvent::Character(27));  // Esc, then a key of its own
+      used = 1;
+    } else {
+      used = 2;  // Alt with a character that has no scan code
+    }
+    return Step::kDone;
+  }
+
+  std::size_t index = start + 1;
+  if (index == bytes.size()) return Step::kIncomplete;
+  if (introducer == '[' && bytes[index] == '[') {
+    // The Linux console's F1 to F5: ESC [ [ A to ESC [ [ E.
+    if (index + 1 == bytes.size()) return Step::kIncomplete;
+    const char final = bytes[index + 1];
+    used = index + 2;
+    if (final >= 'A' && final <= 'E') {
+      events.push_back(KeyEvent(static_cast<NamedKey>(final - 'A'), Modifiers{false, alt, false}));
+    }
+    return Step::kDone;
+  }
+
+  const std::size_t parametersStart = index;
+  if (introducer == '[') {
+    while (index < bytes.size() && IsParameterByte(bytes[index])) ++index;
+  } else {
+    while (index < bytes.size() && bytes[index] >= '0' && bytes[index] <= '9') ++index;
+  }
+  const std::size_t parametersEnd = index;
+  while (introducer == '[' && index < bytes.size() && IsIntermediateByte(bytes[index])) ++index;
+  if (index == bytes.size()) {
+    if (index < kLongestSequence) return Step::kIncomplete;
+    discardingSequence_ = true;
+    used = index;
+    return Step::kDone;
+  }
+  const char final = bytes[index];
+  if (!IsFinalByte(final)) {
+    used = index;  // cut short by a byte that cannot be part of it: drop what came
+    return Step::kDone;
+  }
+  used = index + 1;
+  if (index != parametersEnd) return Step::kDone;  // intermediates: not a key
+  const std::string_view parameters = bytes.substr(parametersStart, parametersEnd - parametersStart);
+  const auto event = introducer == '[' ? CsiKey(parameters, final, alt) : Ss3Key(parameters, final, alt);
+  if (event) events.push_back(*event);
+  return Step::kDone;
+}
+
+KeyDecoder::Step KeyDecoder::DecodeUtf8(std::string_view bytes, std::size_t& used,
+                                        std::vector<InputEvent>& events) {
+  const auto lead = static_cast<unsigned char>(bytes.front());
+  std::size_t length = 0;
+  char32_t codePoint = 0;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    codePoint = lead & 0x1F;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    codePoint = lead & 0x0F;
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    codePoint = lead & 0x07;
+  } else {
+    used = 1;  // not a lead byte
+    return Step::kDone;
+  }
+  for (std::size_t i = 1; i < length; ++i) {
+    if (i == bytes.size()) return Step::kIncomplete;
+    const auto next = static_cast<unsigned char>(bytes[i]);
+    if ((next & 0xC0) != 0x80) {
+      used = i;  // cut short: drop the fragment, decode the next byte anew
+      return Step::kDone;
+    }
+    codePoint = (codePoint << 6) | (next & 0x3F);
+  }
+  used = length;
+  const bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
+  const bool invalid = overlong || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF);
+  if (invalid) return Step::kDone;
+  if (const auto code = CodePage437FromUnicode(codePoint)) events.push_back(InputEvent::Character(*code));
+  return Step::kDone;
+}
+
+}  // namespace console

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/ConsoleDevice.h"
+
+namespace console {
+
+// Turns the bytes a terminal sends into the keys of the PC keyboard: plain
+// characters as their code page 437 code, function, cursor and Alt keys as
+// their BIOS scan codes. It knows the xterm family (CSI and SS3, with
+// modifier parameters), tmux and screen, the Linux console and rxvt/PuTTY,
+// whatever the terminal claims to be. Unknown sequences are dropped whole.
+class KeyDecoder {
+ public:
+  // Decodes `bytes` after whatever was left pending; an unfinished sequence
+  // at the end is kept until more bytes come or Flush is called.
+  void Feed(std::string_view bytes, std::vector<InputEvent>& events);
+
+  // True while the bytes so far could still be the start of a longer key;
+  // the caller then waits a short time for the rest before calling Flush.
+  bool HasPending() const { return !pending_.empty(); }
+
+  // No more bytes came in time: a lone Esc is the Esc key, ESC O and ESC [
+  // are Alt+O and Alt+[, any other unfinished sequence is dropped.
+  void Flush(std::vector<InputEvent>& events);
+
+ private:
+  enum class Step { kDone, kIncomplete };
+  Step DecodeOne(std::string_view bytes, std::size_t& used, std::vector<InputEvent>& events);
+  Step DecodeEscape(std::string_view bytes, std::size_t& used, std::vector<InputEvent>& events);
+  Step DecodeUtf8(std::string_view bytes, std::size_t& used, std::vector<InputEvent>& events);
+
+  std::string pending_;
+  bool discardingSequence_ = false;  // inside an overlong sequence, dropping until its end
+};
+
+}  // namespace console

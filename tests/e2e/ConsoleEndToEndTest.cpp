@@ -1,0 +1,201 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+
+#include "tests/e2e/EndToEnd.h"
+
+namespace e2e {
+namespace {
+
+constexpr const char* kDemo = CONSOLE_DEMO_PATH;
+
+PtyTerminal::Options DemoOptions() {
+  PtyTerminal::Options options;
+  options.command = {kDemo};
+  return options;
+}
+
+bool DemoReady(PtyTerminal& terminal) { return terminal.WaitForText(12, "Keys:"); }
+
+TEST(ConsoleEndToEnd, ShowsEveryGlyphAndColourAsATerminalSeesThem) {
+  PtyTerminal terminal(DemoOptions());
+  ASSERT_TRUE(DemoReady(terminal));
+  EXPECT_EQ(terminal.RowText(1).substr(0, 12), "CONSOLE DEMO");
+  const Cell title = terminal.CellAt(1, 1);
+  EXPECT_EQ(title.foreground, (Colour{false, -1, 0xFF, 0xFF, 0x55}));
+  EXPECT_EQ(title.background, (Colour{false, -1, 0x00, 0x00, 0xAA}));
+
+  struct Glyph {
+    int code;
+    const char* utf8;
+  };
+  for (const Glyph& g : {Glyph{1, "\u263A"}, {7, "\u2022"}, {10, "\u25D9"}, {13, "\u266A"}, {27, "\u2190"},
+                         {65, "A"}, {127, "\u2302"}, {176, "\u2591"}, {201, "\u2554"}, {205, "\u2550"},
+                         {219, "\u2588"}, {227, "\u03C0"}}) {
+    EXPECT_EQ(terminal.CellAt(1 + g.code % 32, 3 + g.code / 32).text, g.utf8) << g.code;
+  }
+
+  const int cga[16][3] = {{0, 0, 0},       {0, 0, 170},     {0, 170, 0},     {0, 170, 170},
+                          {170, 0, 0},     {170, 0, 170},   {170, 85, 0},    {170, 170, 170},
+                          {85, 85, 85},    {85, 85, 255},   {85, 255, 85},   {85, 255, 255},
+                          {255, 85, 85},   {255, 85, 255},  {255, 255, 85},  {255, 255, 255}};
+  for (int colour = 0; colour < 16; ++colour) {
+    const Cell cell = terminal.CellAt(1 + colour, 14);
+    EXPECT_EQ(cell.foreground, (Colour{false, -1, cga[colour][0], cga[colour][1], cga[colour][2]})) << colour;
+    if (colour < 8) {
+      EXPECT_EQ(terminal.CellAt(1 + colour, 15).background,
+                (Colour{false, -1, cga[colour][0], cga[colour][1], cga[colour][2]}));
+    }
+  }
+  EXPECT_TRUE(terminal.CellAt(20, 14).blink);
+  EXPECT_FALSE(terminal.CellAt(19, 14).blink);
+  EXPECT_EQ(terminal.CursorColumn(), 7);
+  EXPECT_EQ(terminal.CursorRow(), 12);
+}
+
+TEST(ConsoleEndToEnd, SixteenColourTerminalsGetTheAnsiColoursInTheirOrder) {
+  PtyTerminal::Options options = DemoOptions();
+  options.environment = {{"TERM", "xterm-16color"}};
+  PtyTerminal terminal(options);
+  ASSERT_TRUE(DemoReady(terminal));
+  const int ansi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int colour = 0; colour < 16; ++colour) {
+    EXPECT_EQ(terminal.CellAt(1 + colour, 14).foreground.index, ansi[colour]) << colour;
+  }
+  EXPECT_EQ(terminal.CellAt(2, 15).background.index, 4);  // DOS blue is ANSI 4
+}
+
+TEST(ConsoleEndToEnd, KeysArriveAsTheirPcCodes) {
+  PtyTerminal terminal(DemoOptions());
+  ASSERT_TRUE(DemoReady(terminal));
+  struct Key {
+    const char* bytes;
+    const char* shown;
+  };
+  const Key keys[] = {
+      {"\x1bOP", "0 59 "}, {"\x1b[[B", "0 60 "}, {"\x1b[13~", "0 61 "}, {"\x1b[A", "0 72 "},
+      {"\x1bOB", "0 80 "}, {"\x1bn", "0 49 "},  {"\x1b" "2", "0 121 "}, {"\xc3\xa9", "130 "},
+      {"\r", "13 "},       {"\x1b", "27 "},
+  };
+  const auto trimmed = [](std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+  };
+  for (const Key& key : keys) {
+    terminal.Send(key.bytes);
+    const std::string expected = trimmed(key.shown);
+    EXPECT_TRUE(terminal.WaitFor([&] {
+      const std::string row = trimmed(terminal.RowText(12));
+      return row.size() >= expected.size() + 1 &&
+             row.compare(row.size() - expected.size() - 1, std::string::npos, " " + expected) == 0;
+    })) << key.bytes;
+    terminal.Send("\x1b[2~");  // Insert, 0 82, between the keys
+    EXPECT_TRUE(terminal.WaitFor([&] { return trimmed(terminal.RowText(12)).ends_with(" 0 82"); }));
+  }
+}
+
+TEST(ConsoleEndToEnd, EveryWayOutRestoresTheTerminal) {
+  const std::string fresh = FreshModes();
+  struct Way {
+    const char* name;
+    std::function<void(PtyTerminal&)> end;
+    int exitCode;
+  };
+  const Way ways[] = {
+      {"q", [](PtyTerminal& t) { t.Send("q"); }, 0},
+      {"ctrl-c", [](PtyTerminal& t) { t.Send("\x03"); }, 255},
+      {"SIGTERM", [](PtyTerminal& t) { kill(t.Pid(), SIGTERM); }, 128 + SIGTERM},
+      {"SIGHUP", [](PtyTerminal& t) { kill(t.Pid(), SIGHUP); }, 128 + SIGHUP},
+      {"SIGQUIT", [](PtyTerminal& t) { kill(t.Pid(), SIGQUIT); }, 128 + SIGQUIT},
+      {"SIGSEGV", [](PtyTerminal& t) { kill(t.Pid(), SIGSEGV); }, 128 + SIGSEGV},
+      {"SIGABRT", [](PtyTerminal& t) { kill(t.Pid(), SIGABRT); }, 128 + SIGABRT},
+      {"ctrl-backslash", [](PtyTerminal& t) { t.Send("\x1c"); }, 128 + SIGQUIT},
+  };
+  for (const Way& way : ways) {
+    PtyTerminal terminal(DemoOptions());
+    ASSERT_TRUE(DemoReady(terminal)) << way.name;
+    EXPECT_NE(terminal.ModesText(), fresh) << way.name << ": raw mode while running";
+    way.end(terminal);
+    EXPECT_EQ(terminal.WaitForExit(), way.exitCode) << way.name;
+    EXPECT_EQ(terminal.ModesText(), fresh) << way.name;
+    // Back on the normal screen, with autowrap on again.
+    EXPECT_EQ(terminal.RowText(12).find("Keys:"), std::string::npos) << way.name;
+    const std::string& output = terminal.Output();
+    EXPECT_NE(output.rfind("\x1b[?7h"), std::string::npos) << way.name;
+    EXPECT_NE(output.rfind("\x1b[?1049l"), std::string::npos) << way.name;
+  }
+}
+
+TEST(ConsoleEndToEnd, TheBreakKeyShowsCaretCAndEndsWith255) {
+  PtyTerminal terminal(DemoOptions());
+  ASSERT_TRUE(DemoReady(terminal));
+  terminal.Send("x\x03");
+  EXPECT_EQ(terminal.WaitForExit(), 255);
+  EXPECT_EQ(terminal.RowText(1).substr(0, 2), "^C");
+  EXPECT_EQ(terminal.CursorRow(), 2);
+  EXPECT_EQ(terminal.CursorColumn(), 1);
+}
+
+TEST(ConsoleEndToEnd, ATooSmallTerminalGetsANoticeAndARedrawOnceEnlarged) {
+  PtyTerminal terminal(DemoOptions());
+  ASSERT_TRUE(DemoReady(terminal));
+  terminal.Resize(60, 20);
+  EXPECT_TRUE(terminal.WaitForText(1, "Screen too small."));
+  EXPECT_TRUE(terminal.WaitForText(3, "now 60 x 20."));
+  terminal.Resize(100, 30);
+  EXPECT_TRUE(DemoReady(terminal));
+  EXPECT_EQ(terminal.RowText(1).substr(0, 12), "CONSOLE DEMO");
+  EXPECT_EQ(terminal.CellAt(10, 9).text, "\u2554");
+  terminal.Send("a");
+  EXPECT_TRUE(terminal.WaitForText(12, "97 "));
+}
+
+TEST(ConsoleEndToEnd, ContinuingAfterAStopRepaintsTheWholeScreen) {
+  PtyTerminal terminal(DemoOptions());
+  ASSERT_TRUE(DemoReady(terminal));
+  terminal.Settle(50);
+  const std::size_t before = terminal.Output().size();
+  kill(terminal.Pid(), SIGSTOP);
+  kill(terminal.Pid(), SIGCONT);
+  EXPECT_TRUE(terminal.WaitFor([&] { return terminal.Output().size() > before + 2000; }));
+  terminal.Send("\x1a");  // Ctrl-Z: leaves and comes back (nothing can stop it without a shell)
+  terminal.Send("q");
+  EXPECT_EQ(terminal.WaitForExit(), 0);
+  EXPECT_EQ(terminal.ModesText(), FreshModes());
+}
+
+TEST(ConsoleEndToEnd, WithoutATerminalItSaysSoOnStandardErrorAndFails) {
+  int out[2];
+  int err[2];
+  ASSERT_EQ(pipe(out), 0);
+  ASSERT_EQ(pipe(err), 0);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, out[1], 1);
+  posix_spawn_file_actions_adddup2(&actions, err[1], 2);
+  pid_t pid = 0;
+  char* argv[] = {const_cast<char*>(kDemo), nullptr};
+  ASSERT_EQ(posix_spawn(&pid, kDemo, &actions, nullptr, argv, environ), 0);
+  close(out[1]);
+  close(err[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  char buffer[512];
+  const ssize_t outBytes = read(out[0], buffer, sizeof buffer);
+  const ssize_t errBytes = read(err[0], buffer, sizeof buffer);
+  EXPECT_EQ(outBytes, 0);
+  ASSERT_GT(errBytes, 0);
+  const std::string message(buffer, static_cast<std::size_t>(errBytes));
+  EXPECT_EQ(message, "console_demo: standard input and output must be a terminal\n");
+  EXPECT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 0);
+  close(out[0]);
+  close(err[0]);
+}
+
+}  // namespace
+}  // namespace e2e

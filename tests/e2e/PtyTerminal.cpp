@@ -1,0 +1,219 @@
+#include "tests/e2e/PtyTerminal.h"
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+namespace e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int Remaining(Clock::time_point deadline) {
+  const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+  return left > 0 ? static_cast<int>(left) : 0;
+}
+
+void AppendUtf8(std::uint32_t c, std::string& out) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+void ForwardOutput(const char* bytes, size_t length, void* user) {
+  // libvterm's answers to queries go back to the program, as a terminal's do.
+  const int master = *static_cast<int*>(user);
+  [[maybe_unused]] const ssize_t ignored = write(master, bytes, length);
+}
+
+}  // namespace
+
+std::string ModesToText(const termios& modes) {
+  char text[256];
+  std::snprintf(text, sizeof text, "%x:%x:%x:%x", modes.c_iflag, modes.c_oflag, modes.c_cflag, modes.c_lflag);
+  std::string result = text;
+  for (const cc_t c : modes.c_cc) result += ":" + std::to_string(c);
+  return result;
+}
+
+PtyTerminal::PtyTerminal(const Options& options) {
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(options.columns);
+  size.ws_row = static_cast<unsigned short>(options.rows);
+  pid_ = forkpty(&master_, nullptr, nullptr, &size);
+  if (pid_ == 0) {
+    if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
+    clearenv();
+    setenv("PATH", "/usr/bin:/bin", 1);
+    for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
+    std::vector<char*> argv;
+    for (const std::string& part : options.command) argv.push_back(const_cast<char*>(part.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  vterm_ = vterm_new(options.rows, options.columns);
+  vterm_set_utf8(vterm_, 1);
+  vterm_output_set_callback(vterm_, ForwardOutput, &master_);
+  screen_ = vterm_obtain_screen(vterm_);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_reset(screen_, 1);
+}
+
+PtyTerminal::~PtyTerminal() {
+  if (!exitCode_ && pid_ > 0) {
+    kill(pid_, SIGKILL);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+  }
+  if (master_ >= 0) close(master_);
+  if (vterm_ != nullptr) vterm_free(vterm_);
+}
+
+void PtyTerminal::Send(std::string_view bytes) {
+  std::size_t written = 0;
+  while (written < bytes.size()) {
+    const ssize_t n = write(master_, bytes.data() + written, bytes.size() - written);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    written += static_cast<std::size_t>(n);
+  }
+}
+
+bool PtyTerminal::ReadOnce(int timeoutMs) {
+  if (hungUp_) return false;
+  pollfd ready{master_, POLLIN, 0};
+  if (poll(&ready, 1, timeoutMs) <= 0) return false;
+  char buffer[65536];
+  const ssize_t n = read(master_, buffer, sizeof buffer);
+  if (n <= 0) {
+    if (n < 0 && errno == EINTR) return true;
+    hungUp_ = true;  // every program on the terminal has ended
+    return false;
+  }
+  output_.append(buffer, static_cast<std::size_t>(n));
+  vterm_input_write(vterm_, buffer, static_cast<std::size_t>(n));
+  return true;
+}
+
+bool PtyTerminal::WaitFor(const std::function<bool()>& done, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (Remaining(deadline) == 0) return false;
+    if (!ReadOnce(std::min(Remaining(deadline), 50)) && hungUp_) return done();
+  }
+  return true;
+}
+
+bool PtyTerminal::WaitForText(int row, std::string_view text, int timeoutMs) {
+  return WaitFor([&] { return RowText(row).find(text) != std::string::npos; }, timeoutMs);
+}
+
+void PtyTerminal::Settle(int quietMs) {
+  while (ReadOnce(quietMs)) {
+  }
+}
+
+std::optional<int> PtyTerminal::WaitForExit(int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!exitCode_) {
+    int status = 0;
+    const pid_t done = waitpid(pid_, &status, WNOHANG);
+    if (done == pid_) {
+      exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+    if (Remaining(deadline) == 0) return std::nullopt;
+    ReadOnce(std::min(Remaining(deadline), 20));
+    if (hungUp_) usleep(1000);
+  }
+  Settle(20);
+  return exitCode_;
+}
+
+Cell PtyTerminal::CellAt(int column, int row) const {
+  VTermScreenCell raw{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &raw);
+  Cell cell;
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0; ++i) AppendUtf8(raw.chars[i], cell.text);
+  if (cell.text.empty()) cell.text = " ";
+  const auto convert = [this](VTermColor colour) {
+    Colour result;
+    result.isDefault = VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour);
+    if (VTERM_COLOR_IS_INDEXED(&colour)) result.index = colour.indexed.idx;
+    vterm_screen_convert_color_to_rgb(screen_, &colour);
+    result.red = colour.rgb.red;
+    result.green = colour.rgb.green;
+    result.blue = colour.rgb.blue;
+    return result;
+  };
+  cell.foreground = convert(raw.fg);
+  cell.background = convert(raw.bg);
+  cell.bold = raw.attrs.bold != 0;
+  cell.blink = raw.attrs.blink != 0;
+  cell.reverse = raw.attrs.reverse != 0;
+  return cell;
+}
+
+std::string PtyTerminal::RowText(int row) const {
+  std::string text;
+  int columns = 0;
+  int rows = 0;
+  vterm_get_size(vterm_, &rows, &columns);
+  for (int column = 1; column <= columns; ++column) text += CellAt(column, row).text;
+  return text;
+}
+
+int PtyTerminal::CursorColumn() const {
+  VTermPos position{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
+  return position.col + 1;
+}
+
+int PtyTerminal::CursorRow() const {
+  VTermPos position{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
+  return position.row + 1;
+}
+
+void PtyTerminal::Resize(int columns, int rows) {
+  vterm_set_size(vterm_, rows, columns);
+  winsize size{};
+  size.ws_col = static_cast<unsigned short>(columns);
+  size.ws_row = static_cast<unsigned short>(rows);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
+termios PtyTerminal::Modes() const {
+  termios modes{};
+  tcgetattr(master_, &modes);
+  return modes;
+}
+
+std::string PtyTerminal::ModesText() const { return ModesToText(Modes()); }
+
+}  // namespace e2e

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <sys/types.h>
+#include <termios.h>
+#include <vector>
+
+struct VTerm;
+struct VTermScreen;
+
+namespace e2e {
+
+struct Colour {
+  bool isDefault = false;
+  int index = -1;  // palette index when the program chose one, else -1
+  int red = 0, green = 0, blue = 0;
+  bool operator==(const Colour&) const = default;
+};
+
+struct Cell {
+  std::string text;  // the cell's character as UTF-8
+  Colour foreground, background;
+  bool bold = false, blink = false, reverse = false;
+};
+
+// A program running in a pseudo-terminal whose output is read by libvterm,
+// a real terminal emulator: what the user would see, cell by cell.
+class PtyTerminal {
+ public:
+  struct Options {
+    std::vector<std::string> command;  // program path and arguments
+    std::string directory;             // where it starts; empty: here
+    std::map<std::string, std::string> environment = {
+        {"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}};
+    int columns = 80;
+    int rows = 25;
+  };
+
+  explicit PtyTerminal(const Options& options);
+  ~PtyTerminal();
+  PtyTerminal(const PtyTerminal&) = delete;
+  PtyTerminal& operator=(const PtyTerminal&) = delete;
+
+  // Sends bytes as the terminal sends typed keys.
+  void Send(std::string_view bytes);
+  // Reads output until `done` holds; false when `timeoutMs` passed first.
+  bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000);
+  bool WaitForText(int row, std::string_view text, int timeoutMs = 10000);
+  // Reads whatever output comes within `quietMs` of silence.
+  void Settle(int quietMs = 100);
+  // Waits for the program's end: its exit code, or 128 + signal.
+  std::optional<int> WaitForExit(int timeoutMs = 10000);
+
+  // The screen as libvterm shows it; rows and columns count from 1.
+  Cell CellAt(int column, int row) const;
+  std::string RowText(int row) const;  // UTF-8, trailing blanks kept
+  int CursorColumn() const;
+  int CursorRow() const;
+
+  void Resize(int columns, int rows);
+  // The terminal's modes, as `stty -g` would report them.
+  termios Modes() const;
+  std::string ModesText() const;
+  pid_t Pid() const { return pid_; }
+  // Every byte the program wrote, and how many so far.
+  const std::string& Output() const { return output_; }
+
+ private:
+  bool ReadOnce(int timeoutMs);
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  std::optional<int> exitCode_;
+  bool hungUp_ = false;
+  VTerm* vterm_ = nullptr;
+  VTermScreen* screen_ = nullptr;
+  std::string output_;
+};
+
+// Modes of a fresh terminal, as the tests start it.
+std::string ModesToText(const termios& modes);
+
+}  // namespace e2e

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include "tests/e2e/EndToEnd.h"
+
+namespace e2e {
+namespace {
+
+PtyTerminal::Options ViewerOptions() {
+  PtyTerminal::Options options;
+  options.command = {DiskPath("Sela")};
+  return options;
+}
+
+Colour Rgb(int red, int green, int blue) { return Colour{false, -1, red, green, blue}; }
+
+TEST(ViewerEndToEnd, TheTitleScreenAndAPageAsATerminalShowsThem) {
+  PtyTerminal terminal(ViewerOptions());
+  ASSERT_TRUE(terminal.WaitForText(23, "SELANTARA"));
+  EXPECT_EQ(terminal.RowText(24).substr(32, 9), "---------");
+  EXPECT_EQ(terminal.CellAt(33, 23).foreground, Rgb(255, 85, 255));
+  struct Sample {
+    int x, y;
+    Colour background;
+  };
+  const Sample samples[] = {
+      {1, 1, Rgb(0, 170, 170)},  {77, 2, Rgb(0, 170, 170)}, {78, 2, Rgb(0, 0, 0)},
+      {10, 4, Rgb(170, 0, 170)}, {38, 4, Rgb(0, 0, 0)},     {10, 8, Rgb(170, 85, 0)},
+      {40, 8, Rgb(0, 0, 0)},     {10, 15, Rgb(170, 0, 0)},  {20, 18, Rgb(0, 0, 0)},
+      {21, 19, Rgb(0, 0, 0)},    {58, 19, Rgb(0, 0, 170)},  {10, 21, Rgb(0, 0, 170)},
+      {10, 22, Rgb(0, 0, 0)},
+  };
+  for (const Sample& s : samples) EXPECT_EQ(terminal.CellAt(s.x, s.y).background, s.background) << s.x << "," << s.y;
+  EXPECT_EQ(terminal.CursorColumn(), 79);
+  EXPECT_EQ(terminal.CursorRow(), 25);
+
+  terminal.Send(" ");
+  ASSERT_TRUE(terminal.WaitForText(3, "                     ONE"));
+  EXPECT_EQ(terminal.CellAt(22, 3).foreground, Rgb(255, 85, 255));
+  EXPECT_EQ(terminal.CellAt(22, 3).background, Rgb(0, 0, 0));
+  EXPECT_EQ(terminal.CursorColumn(), 1);
+  EXPECT_EQ(terminal.CursorRow(), 25);
+}
+
+TEST(ViewerEndToEnd, TwentySevenKeysEndItWithExitCodeZero) {
+  PtyTerminal terminal(ViewerOptions());
+  ASSERT_TRUE(terminal.WaitForText(23, "SELANTARA"));
+  for (int key = 1; key <= 26; ++key) terminal.Send("x");
+  terminal.Settle(200);
+  EXPECT_EQ(terminal.WaitForExit(50), std::nullopt) << "the last page waits for its key";
+  terminal.Send("x");
+  EXPECT_EQ(terminal.WaitForExit(), 0);
+  EXPECT_EQ(terminal.ModesText(), FreshModes());
+}
+
+TEST(ViewerEndToEnd, TheBreakKeyEndsItWith255AndRestoresTheTerminal) {
+  PtyTerminal terminal(ViewerOptions());
+  ASSERT_TRUE(terminal.WaitForText(23, "SELANTARA"));
+  terminal.Send(" ");
+  ASSERT_TRUE(terminal.WaitForText(3, "ONE"));
+  terminal.Send("\x03");
+  EXPECT_EQ(terminal.WaitForExit(), 255);
+  EXPECT_EQ(terminal.ModesText(), FreshModes());
+  EXPECT_EQ(terminal.RowText(1).substr(0, 2), "^C");
+}
+
+}  // namespace
+}  // namespace e2e

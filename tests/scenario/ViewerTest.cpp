@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include "console/Console.h"
+#include "console/ScriptedDevice.h"
+#include "tests/support/ScreenText.h"
+#include "viewer/SelantaraPages.h"
+#include "viewer/Viewer.h"
+
+namespace viewer {
+namespace {
+
+using console::ScriptedDevice;
+using console::ScriptExhausted;
+using testing_support::RowText;
+
+// Runs the viewer on the scripted console with `keys` plain keys typed ahead;
+// true when it ran out of keys while waiting (the screen is then the wait's).
+bool RunWithKeys(console::Console& console, ScriptedDevice& device, int keys) {
+  for (int i = 0; i < keys; ++i) device.Type(" ");
+  try {
+    RunViewer(console);
+  } catch (const ScriptExhausted&) {
+    return true;
+  }
+  return false;
+}
+
+// The background the title picture should show at (x, y).
+int ExpectedTitleBackground(int x, int y) {
+  struct Run {
+    int row, first, width;
+  };
+  static constexpr Run kRuns[] = {{4, 38, 2},   {5, 38, 2},   {6, 28, 19},  {7, 29, 19},
+                                  {8, 29, 19},  {9, 30, 19},  {10, 30, 19}, {11, 31, 19},
+                                  {12, 31, 19}, {13, 32, 19}, {14, 32, 19}, {15, 33, 19},
+                                  {16, 38, 2},  {17, 38, 2},  {18, 20, 39}, {19, 21, 37}};
+  for (const Run& run : kRuns) {
+    if (y == run.row && x >= run.first && x < run.first + run.width) return 0;
+  }
+  if (x > 77 || y > 21) return 0;
+  if (y <= 2) return 3;   // cyan
+  if (y <= 5) return 5;   // magenta
+  if (y <= 11) return 6;  // brown
+  if (y <= 18) return 4;  // red
+  return 1;               // blue
+}
+
+TEST(TitleScreen, ShowsTheBandsTheBoatAndTheTitleCellByCell) {
+  ScriptedDevice device;
+  console::Console console(device);
+  ASSERT_TRUE(RunWithKeys(console, device, 0));
+  const console::ScreenBuffer& screen = device.presentedScreen;
+  for (int y = 1; y <= 25; ++y) {
+    for (int x = 1; x <= 80; ++x) {
+      const bool title = (y == 23 || y == 24) && x >= 33 && x <= 41;
+      const int background = ExpectedTitleBackground(x, y);
+      // Blanks outside the bands keep the attribute the screen was cleared in.
+      const bool cleared = !title && background == 0 && (x > 77 || y > 21);
+      const int expectedAttribute = cleared ? 0x07 : 13 + 16 * background;
+      ASSERT_EQ(screen.Attribute(x, y), expectedAttribute) << x << "," << y;
+      if (!title) {
+        ASSERT_EQ(screen.Character(x, y), ' ') << x << "," << y;
+      }
+    }
+  }
+  EXPECT_EQ(RowText(screen, 23, 33, 41), "SELANTARA");
+  EXPECT_EQ(RowText(screen, 24, 33, 41), "---------");
+  EXPECT_EQ(device.presentedCursorX, 79);
+  EXPECT_EQ(device.presentedCursorY, 25);
+}
+
+TEST(PageSequence, EveryPageShowsItsLinesInItsColourWithTheCursorBelow) {
+  for (int page = 1; page <= kPageCount; ++page) {
+    ScriptedDevice device;
+    console::Console console(device);
+    ASSERT_TRUE(RunWithKeys(console, device, page));
+    const console::ScreenBuffer& screen = device.presentedScreen;
+    const int attribute = page <= 10 ? 13 : 9;
+    const Page& lines = SelantaraPages()[static_cast<std::size_t>(page - 1)];
+    for (int row = 1; row <= 24; ++row) {
+      std::string expected(lines[static_cast<std::size_t>(row - 1)]);
+      expected.resize(80, ' ');
+      ASSERT_EQ(RowText(screen, row), expected) << "page " << page << " row " << row;
+      // Page 11 is cleared before its colour changes: its blanks keep the old one.
+      const int written = static_cast<int>(lines[static_cast<std::size_t>(row - 1)].size());
+      const int clearedAttribute = page <= 11 ? 13 : 9;
+      ASSERT_TRUE(written == 0 || testing_support::RowHasAttribute(screen, row, 1, written, attribute)) << page;
+      ASSERT_TRUE(testing_support::RowHasAttribute(screen, row, written + 1, 80, clearedAttribute)) << page;
+    }
+    EXPECT_EQ(RowText(screen, 25), std::string(80, ' ')) << page;
+    EXPECT_EQ(device.presentedCursorX, 1);
+    EXPECT_EQ(device.presentedCursorY, 25);
+  }
+}
+
+TEST(PageSequence, TheTwentySeventhKeyEndsTheViewer) {
+  ScriptedDevice device;
+  console::Console console(device);
+  EXPECT_TRUE(RunWithKeys(console, device, 26));
+  ScriptedDevice device2;
+  console::Console console2(device2);
+  EXPECT_FALSE(RunWithKeys(console2, device2, 27));
+  EXPECT_TRUE(device2.ScriptEmpty());
+}
+
+TEST(PageSequence, AnExtendedKeyMovesOnByTwoWaits) {
+  struct Case {
+    int plainKeysBefore;
+    int expectedPage;  // the page waiting afterwards; 0: the viewer ended
+  };
+  for (const Case c : {Case{0, 2}, Case{5, 7}, Case{25, 0}}) {
+    ScriptedDevice device;
+    console::Console console(device);
+    for (int i = 0; i < c.plainKeysBefore; ++i) device.Type("x");
+    device.TypeExtended(80);
+    bool waiting = false;
+    try {
+      RunViewer(console);
+    } catch (const ScriptExhausted&) {
+      waiting = true;
+    }
+    EXPECT_EQ(waiting, c.expectedPage != 0);
+    if (waiting) {
+      const Page& page = SelantaraPages()[static_cast<std::size_t>(c.expectedPage - 1)];
+      EXPECT_EQ(RowText(device.presentedScreen, 3).substr(0, page[2].size()), page[2]);
+      // Keys typed ahead are worked off without drawing the pages between.
+      EXPECT_EQ(device.presentCount, 1);
+    }
+  }
+}
+
+TEST(PageSequence, TheBreakKeyEndsItAtAnyPage) {
+  ScriptedDevice device;
+  console::Console console(device);
+  device.Type("   ");
+  device.TypeBreak();
+  EXPECT_THROW(RunViewer(console), console::BreakExit);
+  // "^C" went where the cursor waited, on row 25, and its line end scrolled the page.
+  EXPECT_EQ(RowText(console.Screen(), 24, 1, 2), "^C");
+}
+
+}  // namespace
+}  // namespace viewer

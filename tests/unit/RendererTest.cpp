@@ -1,0 +1,156 @@
+#include "console/terminal/Renderer.h"
+
+#include <gtest/gtest.h>
+
+namespace console {
+namespace {
+
+// A renderer that has already drawn a blank grey-on-black screen.
+struct Drawn {
+  explicit Drawn(ColourDepth depth) : renderer(depth) {
+    std::string ignored;
+    renderer.Render(screen, 1, 1, ignored);
+  }
+  std::string Render(int cursorX = 1, int cursorY = 1) {
+    std::string out;
+    renderer.Render(screen, cursorX, cursorY, out);
+    return out;
+  }
+  void Write(int x, int y, std::string_view text, std::uint8_t attribute) {
+    for (const char c : text) screen.SetCell(x++, y, static_cast<std::uint8_t>(c), attribute);
+  }
+  Renderer renderer;
+  ScreenBuffer screen;
+};
+
+TEST(Renderer, TheFirstFrameIsDrawnWholeAfterAResetAndClear) {
+  Renderer renderer(ColourDepth::k16);
+  ScreenBuffer screen;
+  std::string out;
+  renderer.Render(screen, 1, 1, out);
+  EXPECT_EQ(out.substr(0, 19), "\x1b[0m\x1b[H\x1b[2J\x1b[37;40m");
+  EXPECT_EQ(out.size(), 19u + 2000u + 24u * 2u + 3u);  // 24 "\r\n" row starts, one move home
+}
+
+TEST(Renderer, AnUnchangedFrameWritesNothingAtEveryDepth) {
+  for (const ColourDepth depth : {ColourDepth::kTrueColour, ColourDepth::k256, ColourDepth::k16, ColourDepth::k8,
+                                  ColourDepth::kMonochrome}) {
+    Drawn drawn(depth);
+    drawn.Write(10, 10, "text", 0x4E);
+    drawn.Render(5, 5);
+    EXPECT_EQ(drawn.Render(5, 5), "");
+  }
+}
+
+TEST(Renderer, ABackgroundChangeIsOneSgrAtEachDepth) {
+  struct Case {
+    ColourDepth depth;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {ColourDepth::kTrueColour, "\x1b[3;5H\x1b[48;2;170;0;0mabc\x1b[H"},
+      {ColourDepth::k256, "\x1b[3;5H\x1b[48;5;124mabc\x1b[H"},
+      {ColourDepth::k16, "\x1b[3;5H\x1b[41mabc\x1b[H"},
+      {ColourDepth::k8, "\x1b[3;5H\x1b[41mabc\x1b[H"},
+      {ColourDepth::kMonochrome, "\x1b[3;5H\x1b[7mabc\x1b[H"},
+  };
+  for (const Case& c : cases) {
+    Drawn drawn(c.depth);
+    drawn.Write(5, 3, "abc", 0x47);
+    EXPECT_EQ(drawn.Render(), c.expected) << static_cast<int>(c.depth);
+  }
+}
+
+TEST(Renderer, BrightTextUsesBrightColoursOrBold) {
+  struct Case {
+    ColourDepth depth;
+    std::string expected;
+  };
+  // Yellow on blue, then back to grey on black.
+  const Case cases[] = {
+      {ColourDepth::kTrueColour, "\x1b[38;2;255;255;85;48;2;0;0;170mA\x1b[38;2;170;170;170;48;2;0;0;0mB"},
+      {ColourDepth::k256, "\x1b[38;5;227;48;5;19mA\x1b[38;5;248;48;5;16mB"},
+      {ColourDepth::k16, "\x1b[93;44mA\x1b[37;40mB"},
+      {ColourDepth::k8, "\x1b[1;33;44mA\x1b[0;37;40mB"},
+      {ColourDepth::kMonochrome, "\x1b[7mA\x1b[0mB"},
+  };
+  for (const Case& c : cases) {
+    Drawn drawn(c.depth);
+    drawn.Write(1, 2, "A", 0x1E);
+    drawn.Write(2, 2, "B", 0x07);
+    EXPECT_EQ(drawn.Render(3, 2), "\r\n" + c.expected) << static_cast<int>(c.depth);
+  }
+}
+
+TEST(Renderer, MonochromeShowsBrightTextOnBlackAsBold) {
+  Drawn drawn(ColourDepth::kMonochrome);
+  drawn.Write(1, 1, "x", 0x0F);
+  EXPECT_EQ(drawn.Render(2, 1), "\x1b[1mx");
+}
+
+TEST(Renderer, BlinkIsBlink) {
+  Drawn drawn(ColourDepth::k16);
+  drawn.Write(1, 1, "x", 0x87);
+  EXPECT_EQ(drawn.Render(2, 1), "\x1b[5mx");
+}
+
+TEST(Renderer, CodePage437CharactersGoOutAsTheirGlyphs) {
+  Drawn drawn(ColourDepth::k16);
+  drawn.Write(1, 1, "\xc9\xcd\xbb\x18\x1b", 0x07);
+  EXPECT_EQ(drawn.Render(6, 1), "\xe2\x95\x94\xe2\x95\x90\xe2\x95\x97\xe2\x86\x91\xe2\x86\x90");
+}
+
+TEST(Renderer, UsesTheCheapestCursorMove) {
+  struct Write {
+    int x, y;
+    const char* text;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Write> writes;
+    int cursorX, cursorY;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"contiguous cells need no move", {{10, 4, "a"}, {11, 4, "b"}}, 12, 4, "\x1b[4;10Hab"},
+      {"a short gap in the same colours is rewritten", {{10, 4, "a"}, {13, 4, "b"}}, 14, 4, "\x1b[4;10Ha  b"},
+      {"a longer gap is a relative move", {{10, 4, "a"}, {17, 4, "b"}}, 18, 4, "\x1b[4;10Ha\x1b[6Cb"},
+      {"far along the row is a column move", {{10, 4, "a"}, {70, 4, "b"}}, 71, 4, "\x1b[4;10Ha\x1b[70Gb"},
+      {"column 1 of the same row is a carriage return", {{10, 4, "a"}}, 1, 4, "\x1b[4;10Ha\r"},
+      {"back along the row", {{10, 4, "a"}}, 5, 4, "\x1b[4;10Ha\x1b[5G"},
+      {"the start of the next row", {{10, 4, "a"}, {1, 5, "b"}}, 2, 5, "\x1b[4;10Ha\r\nb"},
+      {"another row is a full move", {{10, 4, "a"}, {12, 9, "b"}}, 13, 9, "\x1b[4;10Ha\x1b[9;12Hb"},
+      {"home", {{10, 4, "a"}}, 1, 1, "\x1b[4;10Ha\x1b[H"},
+  };
+  for (const Case& c : cases) {
+    Drawn drawn(ColourDepth::k16);
+    for (const Write& w : c.writes) drawn.Write(w.x, w.y, w.text, 0x07);
+    EXPECT_EQ(drawn.Render(c.cursorX, c.cursorY), c.expected) << c.name;
+  }
+}
+
+TEST(Renderer, MovingTheHighlightBetweenTwoLinesIsTheLeastATerminalNeeds) {
+  Drawn drawn(ColourDepth::k16);
+  drawn.Write(27, 5, "1. Aldoria  ", 0x4F);
+  drawn.Render(38, 20);
+  drawn.Write(27, 5, "1. Aldoria  ", 0x0F);
+  drawn.Write(27, 7, "2. Lumeris1 ", 0x4F);
+  const std::string out = drawn.Render(38, 20);
+  EXPECT_EQ(out, "\x1b[5;27H\x1b[40m1. Aldoria  \x1b[7;27H\x1b[41m2. Lumeris1 \x1b[20;38H");
+}
+
+TEST(Renderer, AfterInvalidateTheNextFrameIsWhole) {
+  Drawn drawn(ColourDepth::k16);
+  drawn.renderer.Invalidate();
+  EXPECT_EQ(drawn.Render().substr(0, 11), "\x1b[0m\x1b[H\x1b[2J");
+}
+
+TEST(Renderer, AfterTheLastColumnOnlyTheColumnIsUnknown) {
+  Drawn drawn(ColourDepth::k16);
+  drawn.Write(80, 3, "x", 0x07);
+  drawn.Write(1, 4, "y", 0x07);
+  EXPECT_EQ(drawn.Render(2, 4), "\x1b[3;80Hx\r\ny");  // the row is still known
+}
+
+}  // namespace
+}  // namespace console
