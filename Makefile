@@ -8,10 +8,10 @@ configure:
 	@scripts/install-deps
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
 
-# Builds the disk and starts it from inside the disk directory.
+# Builds the disk and starts the menu inside the disk directory.
 run: configure
 	@cmake --build $(BUILD) --target disk -j $(JOBS)
-	@cd $(BUILD)/disk && ./Sela
+	@cd $(BUILD)/disk && ./shelf
 
 # Builds everything and runs every test: unit, scenario and end-to-end.
 test: configure

@@ -14,12 +14,17 @@ void ScriptedDevice::Present(const ScreenBuffer& screen, int cursorX, int cursor
 }
 
 void ScriptedDevice::ReadInput(std::vector<InputEvent>& events, bool wait) {
+  while (!script_.empty() && script_.front().action) {
+    const std::function<void()> action = script_.front().action;
+    script_.pop_front();
+    action();
+  }
   if (script_.empty()) {
     if (wait) throw ScriptExhausted{};
     return;
   }
   // Hand over one event at a time so a break lands exactly where it was typed.
-  events.push_back(script_.front());
+  events.push_back(script_.front().event);
   script_.pop_front();
 }
 

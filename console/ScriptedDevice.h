@@ -1,6 +1,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -18,9 +19,12 @@ class ScriptedDevice : public ConsoleDevice {
  public:
   // Queues keys as the keyboard would deliver them, all typed ahead.
   void Type(std::string_view characters);
-  void TypeCode(std::uint8_t code) { script_.push_back(InputEvent::Character(code)); }
-  void TypeExtended(std::uint8_t scanCode) { script_.push_back(InputEvent::Extended(scanCode)); }
-  void TypeBreak() { script_.push_back(InputEvent::Break()); }
+  void TypeCode(std::uint8_t code) { script_.push_back({InputEvent::Character(code), {}}); }
+  void TypeExtended(std::uint8_t scanCode) { script_.push_back({InputEvent::Extended(scanCode), {}}); }
+  void TypeBreak() { script_.push_back({InputEvent::Break(), {}}); }
+  // Runs `action` when the program reaches this point of the script, as a
+  // test's way to act between two keys (mark cells, replace a file).
+  void Then(std::function<void()> action) { script_.push_back({{}, std::move(action)}); }
   bool ScriptEmpty() const { return script_.empty(); }
 
   void Present(const ScreenBuffer& screen, int cursorX, int cursorY) override;
@@ -40,7 +44,11 @@ class ScriptedDevice : public ConsoleDevice {
   std::vector<std::string> sounds;
 
  private:
-  std::deque<InputEvent> script_;
+  struct Step {
+    InputEvent event;
+    std::function<void()> action;  // when set, the step is this action
+  };
+  std::deque<Step> script_;
 };
 
 }  // namespace console

@@ -122,11 +122,15 @@ bool PtyTerminal::ReadOnce(int timeoutMs) {
 
 bool PtyTerminal::WaitFor(const std::function<bool()>& done, int timeoutMs) {
   const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-  while (!done()) {
+  for (;;) {
+    if (done()) {
+      // A frame may reach us in pieces: let the rest of it arrive first.
+      Settle(30);
+      if (done()) return true;
+    }
     if (Remaining(deadline) == 0) return false;
     if (!ReadOnce(std::min(Remaining(deadline), 50)) && hungUp_) return done();
   }
-  return true;
 }
 
 bool PtyTerminal::WaitForText(int row, std::string_view text, int timeoutMs) {

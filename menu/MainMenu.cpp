@@ -1,0 +1,128 @@
+#include <array>
+
+#include "menu/Shelf.h"
+
+namespace menu {
+
+namespace {
+
+constexpr std::array<std::string_view, 7> kDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
+constexpr std::array<std::string_view, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                                          "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+constexpr int kEntries = 7;
+constexpr int kHighlight = 4;  // red
+constexpr int kPlain = 0;      // black
+constexpr int kChoiceFieldX = 21;
+constexpr int kChoiceFieldY = 16;
+
+constexpr std::uint8_t kF1 = 59;
+constexpr std::uint8_t kF2 = 60;
+constexpr std::uint8_t kF3 = 61;
+constexpr std::uint8_t kUp = 72;
+constexpr std::uint8_t kDown = 80;
+constexpr std::uint8_t kEsc = 27;
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kLowerCaseY = 121;
+
+}  // namespace
+
+void Shelf::DrawMainMenu() {
+  console_.SetBackground(0);
+  console_.ClearWindow();
+
+  OpenWindow(1, 1, 79, 3, 1, 7, 1, 7);  // the title bar
+  state_.date = platform_.Today();
+  console_.SetTextColour(11);
+  console_.MoveCursor(60, 1);
+  console_.WriteText(kDayNames[state_.date.dayOfWeek % 7]);
+  console_.WriteChar(' ');
+  console_.WriteNumber(state_.date.day);
+  console_.WriteChar(' ');
+  console_.WriteText(kMonthNames[(state_.date.month + 11) % 12]);  // month 1 is entry 0
+  console_.WriteChar(' ');
+  console_.WriteNumber(state_.date.year);
+  console_.SetTextColour(9);
+  WriteAt(25, 1, "ORVEL POETRY  1980-1990");
+  console_.SetTextColour(11);
+  WriteAt(4, 1, "MAIN MENU");
+
+  OpenWindow(1, 23, 79, 25, 1, 7, 1, 7);  // the menu key bar
+  console_.SetTextColour(14);
+  WriteAt(2, 1, "F1-Help  F2-SetUp");
+  console_.SetTextColour(11);
+  WriteAt(21, 1, "Select by number or use arrow keys.");
+  console_.SetTextColour(14);
+  WriteAt(57, 1, "F3-NOTICE  ESC-Exit");
+
+  OpenWindow(17, 4, 62, 22, 15, 0, 15, 0);  // the menu box
+  state_.selection = 1;
+  for (int entry = 1; entry <= kEntries; ++entry) DrawEntryLine(entry, entry == 1 ? kHighlight : kPlain);
+  console_.SetTextColour(4);
+  WriteAt(10, 16, "Choice :  [ ]");
+  console_.MoveCursor(kChoiceFieldX, kChoiceFieldY);
+}
+
+void Shelf::DrawEntryLine(int entry, int background) {
+  console_.SetBackground(background);
+  WriteAt(10, 2 * entry, kCollections[static_cast<std::size_t>(entry - 1)].label);
+}
+
+void Shelf::RunMenuKeys() {
+  state_.selection = 1;
+  for (;;) {
+    state_.lastKey = console_.GetKey();
+    state_.choiceCode = 'Z';
+    const std::uint8_t key = state_.lastKey;
+    if (key == kF1) {
+      ShowHelp();
+    } else if (key == kF2) {
+      state_.choiceCode = 'W';
+    } else if (key == kF3) {
+      state_.choiceCode = 'V';
+    } else if (key == kDown) {
+      ++state_.selection;
+    } else if (key == kUp) {
+      --state_.selection;
+    } else if (key == kEsc) {
+      ConfirmExit();
+    } else if (key == kEnter) {
+      ChoiceFromSelection();
+    } else if (key >= '1' && key <= '7') {
+      state_.choiceCode = static_cast<char>(key);
+    }
+    if (state_.choiceCode == 'V') ShowNotice();
+    if (state_.selection == kEntries + 1) state_.selection = 1;
+    if (state_.selection == 0) state_.selection = kEntries;
+
+    // The line highlighted before any one-step move is always among these three.
+    const int before = state_.selection == 1 ? kEntries : state_.selection - 1;
+    const int after = state_.selection == kEntries ? 1 : state_.selection + 1;
+    console_.SetTextColour(15);
+    DrawEntryLine(before, kPlain);
+    DrawEntryLine(state_.selection, kHighlight);
+    DrawEntryLine(after, kPlain);
+    console_.MoveCursor(kChoiceFieldX, kChoiceFieldY);
+
+    const char choice = state_.choiceCode;
+    if ((choice >= '0' && choice <= '7') || choice == 'W') return;
+  }
+}
+
+void Shelf::ChoiceFromSelection() { state_.choiceCode = static_cast<char>('0' + state_.selection); }
+
+void Shelf::ConfirmExit() {
+  OpenWindow(15, 12, 64, 15, 15, 0, 15, 0);
+  WriteAt(5, 1, "Are you sure you want to exit? [ ]");
+  std::uint8_t key = 0;  // the exit question's own last key
+  do {
+    console_.SetTextColour(4);
+    console_.MoveCursor(37, 1);
+    console_.WriteChar('N');
+    console_.MoveCursor(37, 1);
+    key = console_.GetKey();
+    if (key == kLowerCaseY) state_.choiceCode = '0';
+  } while (key != kEnter && key != kLowerCaseY);
+  windows_.CloseWindow();
+}
+
+}  // namespace menu

@@ -1,0 +1,82 @@
+#include "menu/TerminalPlatform.h"
+
+#include <cerrno>
+#include <csignal>
+#include <ctime>
+#include <spawn.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace menu {
+
+namespace {
+
+// The program file as it stands in the current directory: the name as
+// given, then without ".exe", since programs here carry no suffix.
+std::vector<std::string> CandidateFiles(std::string_view fileName) {
+  std::vector<std::string> names{std::string(fileName)};
+  constexpr std::string_view kSuffix = ".exe";
+  if (fileName.size() > kSuffix.size() && fileName.substr(fileName.size() - kSuffix.size()) == kSuffix) {
+    names.emplace_back(fileName.substr(0, fileName.size() - kSuffix.size()));
+  }
+  return names;
+}
+
+bool IsStartable(const std::string& path) {
+  struct stat status {};
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// Starts `path` with an empty command line, with the break, quit and
+// suspend keys back at their defaults; false when it cannot start.
+bool SpawnAndWait(const std::string& path, const std::string& name) {
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  for (const int signal : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU}) sigaddset(&defaults, signal);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  sigset_t noneBlocked;
+  sigemptyset(&noneBlocked);
+  posix_spawnattr_setsigmask(&attributes, &noneBlocked);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  char* argv[] = {const_cast<char*>(name.c_str()), nullptr};
+  pid_t child = 0;
+  const int error = posix_spawn(&child, path.c_str(), nullptr, &attributes, argv, environ);
+  posix_spawnattr_destroy(&attributes);
+  if (error != 0) return false;
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  return true;
+}
+
+}  // namespace
+
+CalendarDate TerminalPlatform::Today() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return CalendarDate{static_cast<std::uint16_t>(local.tm_year + 1900), static_cast<std::uint16_t>(local.tm_mon + 1),
+                      static_cast<std::uint16_t>(local.tm_mday), static_cast<std::uint16_t>(local.tm_wday)};
+}
+
+void TerminalPlatform::StartProgram(std::string_view fileName) {
+  for (const std::string& name : CandidateFiles(fileName)) {
+    // Never a search of PATH: the file in the current directory or nothing.
+    const std::string path = "./" + name;
+    if (!IsStartable(path)) continue;
+    console_.Present();
+    device_.Release();
+    const bool started = SpawnAndWait(path, name);
+    device_.Reacquire();
+    if (started) return;
+  }
+}
+
+}  // namespace menu

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#include "tests/e2e/EndToEnd.h"
+
+namespace e2e {
+namespace {
+
+Colour Rgb(int red, int green, int blue) { return Colour{false, -1, red, green, blue}; }
+
+// Esc, then y once the question shows: typed together they would be Alt+Y.
+void ConfirmExit(PtyTerminal& terminal) {
+  terminal.Send("\x1b");
+  ASSERT_TRUE(terminal.WaitForText(13, "Are you sure you want to exit? [N]"));
+  terminal.Send("y");
+}
+
+class ShelfEndToEnd : public ::testing::Test {
+ protected:
+  ShelfEndToEnd() { disk.Write("Lyrix.INI", kWhiteOnBlackSettings); }
+  TempDisk disk{{"shelf", "Sela"}};
+};
+
+TEST_F(ShelfEndToEnd, ShowsTheMainMenu) {
+  PtyTerminal terminal(ShelfOptions(disk));
+  ASSERT_TRUE(MenuShown(terminal));
+  EXPECT_EQ(terminal.RowText(2).find("\u2551   MAIN MENU"), 0u);
+  EXPECT_NE(terminal.RowText(2).find("ORVEL POETRY  1980-1990"), std::string::npos);
+  EXPECT_EQ(terminal.CellAt(5, 2).foreground, Rgb(85, 255, 255));
+  EXPECT_EQ(terminal.CellAt(5, 2).background, Rgb(170, 170, 170));
+  EXPECT_EQ(terminal.CellAt(1, 1).foreground, Rgb(0, 0, 170));
+  EXPECT_EQ(terminal.CellAt(1, 1).text, "\u2554");
+  EXPECT_EQ(terminal.CellAt(27, 6).text, "1");
+  EXPECT_EQ(terminal.CellAt(27, 6).background, Rgb(170, 0, 0));
+  EXPECT_EQ(terminal.CellAt(27, 8).background, Rgb(0, 0, 0));
+  EXPECT_NE(terminal.RowText(18).find("7. Dereduze  (EGA Only)"), std::string::npos);
+  EXPECT_EQ(terminal.CursorColumn(), 38);
+  EXPECT_EQ(terminal.CursorRow(), 20);
+}
+
+TEST_F(ShelfEndToEnd, ChoosingSixRunsTheViewerAndComesBackWithEntryOneHighlighted) {
+  PtyTerminal terminal(ShelfOptions(disk));
+  ASSERT_TRUE(MenuShown(terminal));
+  terminal.Send("\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\r");  // Down to entry 6, Enter
+  ASSERT_TRUE(terminal.WaitForText(23, "SELANTARA"));
+  for (int key = 0; key < 27; ++key) terminal.Send("x");
+  ASSERT_TRUE(MenuShown(terminal));
+  EXPECT_EQ(terminal.CellAt(27, 6).background, Rgb(170, 0, 0));
+  EXPECT_EQ(terminal.CellAt(27, 16).background, Rgb(0, 0, 0));
+  ConfirmExit(terminal);
+  EXPECT_EQ(terminal.WaitForExit(), 0);
+  EXPECT_EQ(terminal.ModesText(), FreshModes());
+}
+
+TEST_F(ShelfEndToEnd, TheBreakKeyEndsTheViewerButNotTheMenu) {
+  PtyTerminal terminal(ShelfOptions(disk));
+  ASSERT_TRUE(MenuShown(terminal));
+  terminal.Send("6");
+  ASSERT_TRUE(terminal.WaitForText(23, "SELANTARA"));
+  terminal.Send("\x03");
+  ASSERT_TRUE(MenuShown(terminal));
+  EXPECT_EQ(terminal.WaitForExit(200), std::nullopt);
+  terminal.Send("\x03");
+  EXPECT_EQ(terminal.WaitForExit(), 255);
+  EXPECT_EQ(terminal.ModesText(), FreshModes());
+}
+
+TEST_F(ShelfEndToEnd, AMissingProgramBringsTheMenuStraightBack) {
+  std::filesystem::remove(disk.Path() + "/Sela");
+  PtyTerminal terminal(ShelfOptions(disk));
+  ASSERT_TRUE(MenuShown(terminal));
+  terminal.Send("7");  // no Ombrela either
+  terminal.Send("6");
+  terminal.Send("\x1b[B");
+  ASSERT_TRUE(terminal.WaitFor([&] { return terminal.CellAt(27, 8).background == Rgb(170, 0, 0); }));
+  EXPECT_TRUE(MenuShown(terminal));
+}
+
+TEST_F(ShelfEndToEnd, AProgramThatLeavesTheTerminalInAStrangeModeDoesNotBreakTheMenu) {
+  disk.WriteScript("Ombrela", "#!/bin/sh\nstty raw -echo -isig\nprintf '\\033[?25l\\033[?1000h\\033[31;47m\\033[2J'\nkill -SEGV $$\n");
+  PtyTerminal terminal(ShelfOptions(disk));
+  ASSERT_TRUE(MenuShown(terminal));
+  terminal.Send("7");
+  ASSERT_TRUE(MenuShown(terminal));
+  EXPECT_EQ(terminal.CellAt(27, 6).background, Rgb(170, 0, 0));
+  EXPECT_EQ(terminal.CellAt(40, 12).background, Rgb(0, 0, 0));
+  terminal.Send("\x1b[B");  // keys still decoded: the menu's own modes are back
+  ASSERT_TRUE(terminal.WaitFor([&] { return terminal.CellAt(27, 8).background == Rgb(170, 0, 0); }));
+  ConfirmExit(terminal);
+  EXPECT_EQ(terminal.WaitForExit(), 0);
+  EXPECT_EQ(terminal.ModesText(), FreshModes());
+}
+
+TEST_F(ShelfEndToEnd, ProgramsAreNeverLookedUpOnThePath) {
+  std::filesystem::remove(disk.Path() + "/Sela");
+  const std::string bin = disk.Path() + "/bin";
+  std::filesystem::create_directory(bin);
+  disk.WriteScript("bin/Sela", "#!/bin/sh\ntouch " + disk.Path() + "/ran-from-path\n");
+  std::filesystem::copy_file(disk.Path() + "/bin/Sela", disk.Path() + "/bin/Sela.exe");
+  PtyTerminal::Options options = ShelfOptions(disk);
+  options.environment["PATH"] = bin + ":/usr/bin:/bin";
+  PtyTerminal terminal(options);
+  ASSERT_TRUE(MenuShown(terminal));
+  terminal.Send("6\x1b[B");
+  ASSERT_TRUE(terminal.WaitFor([&] { return terminal.CellAt(27, 8).background == Rgb(170, 0, 0); }));
+  EXPECT_FALSE(std::filesystem::exists(disk.Path() + "/ran-from-path"));
+}
+
+TEST_F(ShelfEndToEnd, AConfirmedExitEndsWithZeroAndCtrlCWith255) {
+  {
+    PtyTerminal terminal(ShelfOptions(disk));
+    ASSERT_TRUE(MenuShown(terminal));
+    terminal.Send("\x1b");
+    ASSERT_TRUE(terminal.WaitForText(13, "Are you sure you want to exit? [N]"));
+    terminal.Send("Y\r");
+    ASSERT_TRUE(terminal.WaitFor([&] { return terminal.RowText(13).find("Are you sure") == std::string::npos; }));
+    ConfirmExit(terminal);
+    EXPECT_EQ(terminal.WaitForExit(), 0);
+    EXPECT_EQ(terminal.ModesText(), FreshModes());
+  }
+  {
+    PtyTerminal terminal(ShelfOptions(disk));
+    ASSERT_TRUE(MenuShown(terminal));
+    terminal.Send("\x03");
+    EXPECT_EQ(terminal.WaitForExit(), 255);
+    EXPECT_EQ(terminal.ModesText(), FreshModes());
+  }
+}
+
+}  // namespace
+}  // namespace e2e

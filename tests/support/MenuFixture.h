@@ -1,0 +1,60 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "console/Console.h"
+#include "console/ScriptedDevice.h"
+#include "menu/Shelf.h"
+#include "tests/support/ScreenText.h"
+
+namespace testing_support {
+
+// A platform with a fixed date that records the programs it is asked to start.
+class FakePlatform : public menu::MenuPlatform {
+ public:
+  menu::CalendarDate Today() override {
+    ++dateReads;
+    return date;
+  }
+  void StartProgram(std::string_view fileName) override { startedPrograms.emplace_back(fileName); }
+
+  menu::CalendarDate date{1990, 9, 3, 1};  // Monday the 3rd of September 1990
+  int dateReads = 0;
+  std::vector<std::string> startedPrograms;
+};
+
+// The menu program on the scripted console.
+class MenuFixture : public ::testing::Test {
+ protected:
+  explicit MenuFixture(std::string directory = "") : shelf(console, platform, std::move(directory)) {}
+
+  // Runs `routine` until it waits for a key that was not typed; true if it did.
+  static bool RunUntilWait(const std::function<void()>& routine) {
+    try {
+      routine();
+    } catch (const console::ScriptExhausted&) {
+      return true;
+    }
+    return false;
+  }
+
+  // Draws the main menu as the main loop does, ready for RunMenuKeys.
+  void DrawMenu() {
+    while (shelf.Windows().WindowCount() > 0) shelf.Windows().CloseWindow();
+    shelf.DrawMainMenu();
+  }
+
+  const console::ScreenBuffer& Shown() const { return device.presentedScreen; }
+  std::string ShownRow(int y, int x1 = 1, int x2 = 80) const { return RowText(Shown(), y, x1, x2); }
+
+  console::ScriptedDevice device;
+  console::Console console{device};
+  FakePlatform platform;
+  menu::Shelf shelf;
+};
+
+}  // namespace testing_support
