@@ -31,7 +31,7 @@ void Shelf::CarryOutChoice() {
   const char choice = state_.choiceCode;
   if (choice >= '1' && choice <= '5') {
     state_.documentName = kCollections[static_cast<std::size_t>(choice - '1')].fileName;
-    // The pager comes with its own screen; until then the menu returns.
+    PageDocument();
   } else if (choice == '6' || choice == '7') {
     console_.Present();
     platform_.StartProgram(kCollections[static_cast<std::size_t>(choice - '1')].fileName);

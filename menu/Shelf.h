@@ -3,6 +3,7 @@
 #include <string>
 
 #include "console/Console.h"
+#include "menu/DocumentReader.h"
 #include "menu/MenuPlatform.h"
 #include "menu/MenuState.h"
 #include "windows/WindowStack.h"
@@ -36,6 +37,13 @@ class Shelf {
   void ShowHelp();
   void ShowNotice();
 
+  // The document pager (Pager.cpp).
+  void PageDocument();
+  void OpenReadingWindow();
+  void OpenDocument();
+  void ShowPage();
+  void ShowKeyBar();
+
   // The settings (ColourSetup.cpp).
   void LoadSettings();
 
@@ -56,6 +64,17 @@ class Shelf {
   windows::WindowStack windows_;
   MenuState state_;
   SettingsState settings_;
+
+  // The pager's state while a document is shown.
+  struct PagerState {
+    bool continueFlag = false;   // paging goes on while set
+    bool firstPage = false;      // the first page shows the "F1 - HELP" hint
+    int lineCounter = 1;         // the row ShowPage is filling
+    std::string lineBuffer;      // one document line as read
+    std::uint8_t keyCode = 0;    // the code the key loop examines
+  };
+  PagerState pager_;
+  DocumentReader document_;
 };
 
 }  // namespace menu

@@ -130,3 +130,42 @@ TEST_F(ShelfEndToEnd, AConfirmedExitEndsWithZeroAndCtrlCWith255) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST(PagerEndToEnd, AChosenCollectionPagesAndEscReturnsToTheMenu) {
+  TempDisk disk{{"shelf", "Vanto.doc"}};
+  disk.Write("Lyrix.INI", kWhiteOnBlackSettings);
+  PtyTerminal terminal(ShelfOptions(disk));
+  ASSERT_TRUE(MenuShown(terminal));
+  terminal.Send("4");
+  ASSERT_TRUE(terminal.WaitForText(24, "F1 - HELP"));
+  EXPECT_NE(terminal.RowText(7).find("V A N T O"), std::string::npos);
+  EXPECT_EQ(terminal.CellAt(1, 1).text, "\u2554");
+  EXPECT_EQ(terminal.CursorColumn(), 2);
+  EXPECT_EQ(terminal.CursorRow(), 24);
+  const std::string firstPage = terminal.RowText(10);
+  terminal.Send(" ");
+  ASSERT_TRUE(terminal.WaitFor([&] { return terminal.RowText(24).find("F1 - HELP") == std::string::npos; }));
+  terminal.Send("\x1bOP");  // F1: the pager's key bar
+  ASSERT_TRUE(terminal.WaitForText(24, "ESC - Escape          SPACEBAR - Next Page"));
+  terminal.Send("\x1b");
+  ASSERT_TRUE(MenuShown(terminal));
+  EXPECT_EQ(terminal.CellAt(27, 6).background, (Colour{false, -1, 170, 0, 0}));
+  EXPECT_EQ(terminal.CellAt(27, 12).background, (Colour{false, -1, 0, 0, 0}));
+}
+
+TEST(PagerEndToEnd, AMissingDocumentShowsTheMessage) {
+  TempDisk disk{{"shelf"}};
+  disk.Write("Lyrix.INI", kWhiteOnBlackSettings);
+  PtyTerminal terminal(ShelfOptions(disk));
+  ASSERT_TRUE(MenuShown(terminal));
+  terminal.Send("2");
+  ASSERT_TRUE(terminal.WaitForText(11, "This poetry collection is NOT present on this disk"));
+  terminal.Send(" ");
+  ASSERT_TRUE(MenuShown(terminal));
+}
+
+}  // namespace
+}  // namespace e2e

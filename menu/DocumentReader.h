@@ -1,0 +1,44 @@
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <string>
+
+namespace menu {
+
+// Reads a text document line by line through a fixed buffer, so a page
+// costs the same for a document of any size, and a line of any length is
+// skipped without holding it. A line ends at CR (with one LF right after it
+// belonging to the line end); a character 26 or the physical end ends the
+// text, and every line after that reads as empty.
+class DocumentReader {
+ public:
+  DocumentReader() = default;
+  ~DocumentReader() { Close(); }
+  DocumentReader(const DocumentReader&) = delete;
+  DocumentReader& operator=(const DocumentReader&) = delete;
+
+  // Opens `path` for reading; false, with nothing open, when it cannot be
+  // read as a document: missing, unreadable, or not a regular file (a
+  // directory, or a FIFO that would block the reader).
+  bool Open(const std::string& path);
+  void Close();
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // The next line, cut to its first `maxLength` characters; the rest of it
+  // is skipped.
+  std::string ReadLine(std::size_t maxLength);
+
+ private:
+  // The next character without taking it; -1 at the end of the text.
+  int Peek();
+  bool Fill();
+
+  int fd_ = -1;
+  bool ended_ = false;  // a character 26, the physical end or a read error was met
+  std::array<char, 65536> buffer_{};
+  std::size_t position_ = 0;
+  std::size_t length_ = 0;
+};
+
+}  // namespace menu
