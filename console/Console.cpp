@@ -132,6 +132,12 @@ std::uint8_t Console::GetKey() {
   return code;
 }
 
+bool Console::KeyPressed() {
+  CheckBreak();
+  if (keyCodes_.empty()) TakeInput(false);
+  return !keyCodes_.empty();
+}
+
 void Console::TakeInput(bool wait) {
   incoming_.clear();
   device_.ReadInput(incoming_, wait);

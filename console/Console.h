@@ -52,6 +52,9 @@ class Console {
 
   // One code per call; a key without a character gives 0 and then its scan code.
   std::uint8_t GetKey();
+  // True when GetKey has a code to give at once; takes the input that is
+  // ready from the device without waiting for more.
+  bool KeyPressed();
 
   void StartTone(int hz);
   void Pause(int milliseconds);

@@ -35,6 +35,8 @@ void Shelf::CarryOutChoice() {
   } else if (choice == '6' || choice == '7') {
     console_.Present();
     platform_.StartProgram(kCollections[static_cast<std::size_t>(choice - '1')].fileName);
+  } else if (choice == 'W') {
+    RunColourSetup();
   } else if (choice == '0') {
     state_.quitFlag = true;
   }

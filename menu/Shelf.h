@@ -3,7 +3,7 @@
 #include <string>
 
 #include "console/Console.h"
-#include "menu/DocumentReader.h"
+#include "menu/TextFileReader.h"
 #include "menu/MenuPlatform.h"
 #include "menu/MenuState.h"
 #include "windows/WindowStack.h"
@@ -44,8 +44,11 @@ class Shelf {
   void ShowPage();
   void ShowKeyBar();
 
-  // The settings (ColourSetup.cpp).
+  // The colour setup and the settings file (ColourSetup.cpp).
   void LoadSettings();
+  void RunColourSetup();
+  void DrawColourExplanation();
+  void ReportSettingsNotSaved();
 
   MenuState& State() { return state_; }
   SettingsState& Settings() { return settings_; }
@@ -74,7 +77,7 @@ class Shelf {
     std::uint8_t keyCode = 0;    // the code the key loop examines
   };
   PagerState pager_;
-  DocumentReader document_;
+  TextFileReader document_;
 };
 
 }  // namespace menu

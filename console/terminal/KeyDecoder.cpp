@@ -234,14 +234,8 @@ void KeyDecoder::Feed(std::string_view bytes, std::vector<InputEvent>& events) {
   const std::string_view all = pending_;
   std::size_t position = 0;
   while (position < all.size()) {
-    if (discardingSequence_) {
-      const char c = all[position];
-      if (static_cast<unsigned char>(c) < 0x20) {
-        discardingSequence_ = false;  // a control byte cuts the sequence short
-      } else {
-        ++position;
-        if (IsFinalByte(c)) discardingSequence_ = false;
-      }
+    if (discarding_ != Discarding::kNone) {
+      if (DiscardByte(all[position])) ++position;
       continue;
     }
     std::size_t used = 0;
@@ -249,6 +243,21 @@ void KeyDecoder::Feed(std::string_view bytes, std::vector<InputEvent>& events) {
     position += used;
   }
   pending_.erase(0, position);
+}
+
+bool KeyDecoder::DiscardByte(char c) {
+  const bool digit = c >= '0' && c <= '9';
+  if (discarding_ == Discarding::kDigits ? digit : discarding_ == Discarding::kParameters && IsParameterByte(c)) {
+    return true;
+  }
+  if (discarding_ != Discarding::kDigits && IsIntermediateByte(c)) {
+    discarding_ = Discarding::kIntermediates;
+    return true;
+  }
+  // The end of the sequence: its final byte goes with it; any other byte
+  // cut it short and is read anew.
+  discarding_ = Discarding::kNone;
+  return IsFinalByte(c);
 }
 
 void KeyDecoder::Flush(std::vector<InputEvent>& events) {
@@ -263,7 +272,7 @@ void KeyDecoder::Flush(std::vector<InputEvent>& events) {
     events.push_back(InputEvent::Extended(*AltScanCode('[')));
   }
   pending_.clear();
-  discardingSequence_ = false;
+  discarding_ = Discarding::kNone;
 }
 
 KeyDecoder::Step KeyDecoder::DecodeOne(std::string_view bytes, std::size_t& used,
@@ -337,7 +346,9 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(std::string_view bytes, std::size_t& u
   while (introducer == '[' && index < bytes.size() && IsIntermediateByte(bytes[index])) ++index;
   if (index == bytes.size()) {
     if (index < kLongestSequence) return Step::kIncomplete;
-    discardingSequence_ = true;
+    discarding_ = introducer == 'O'            ? Discarding::kDigits
+                  : index > parametersEnd      ? Discarding::kIntermediates
+                                               : Discarding::kParameters;
     used = index;
     return Step::kDone;
   }
@@ -347,7 +358,9 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(std::string_view bytes, std::size_t& u
     return Step::kDone;
   }
   used = index + 1;
-  if (index != parametersEnd) return Step::kDone;  // intermediates: not a key
+  // Intermediates mean it is not a key; nor is anything too long to be one,
+  // however the reads happened to cut it.
+  if (index != parametersEnd || used > kLongestSequence) return Step::kDone;
   const std::string_view parameters = bytes.substr(parametersStart, parametersEnd - parametersStart);
   const auto event = introducer == '[' ? CsiKey(parameters, final, alt) : Ss3Key(parameters, final, alt);
   if (event) events.push_back(*event);

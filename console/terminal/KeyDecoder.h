@@ -21,7 +21,7 @@ class KeyDecoder {
 
   // True while the bytes so far could still be the start of a longer key;
   // the caller then waits a short time for the rest before calling Flush.
-  bool HasPending() const { return !pending_.empty(); }
+  bool HasPending() const { return !pending_.empty() || discarding_ != Discarding::kNone; }
 
   // No more bytes came in time: a lone Esc is the Esc key, ESC O and ESC [
   // are Alt+O and Alt+[, any other unfinished sequence is dropped.
@@ -33,8 +33,13 @@ class KeyDecoder {
   Step DecodeEscape(std::string_view bytes, std::size_t& used, std::vector<InputEvent>& events);
   Step DecodeUtf8(std::string_view bytes, std::size_t& used, std::vector<InputEvent>& events);
 
+  // Inside an overlong sequence, dropping it to its end by the same rules
+  // that would have read it whole: where in the sequence we are.
+  enum class Discarding { kNone, kParameters, kIntermediates, kDigits };
+  bool DiscardByte(char c);
+
   std::string pending_;
-  bool discardingSequence_ = false;  // inside an overlong sequence, dropping until its end
+  Discarding discarding_ = Discarding::kNone;
 };
 
 }  // namespace console

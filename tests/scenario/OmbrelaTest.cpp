@@ -1,5 +1,3 @@
-#include "ombrela/Ombrela.h"
-
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -10,6 +8,7 @@
 
 #include "console/Console.h"
 #include "console/ScriptedDevice.h"
+#include "ombrela/Ombrela.h"
 #include "tests/support/ScreenText.h"
 
 namespace ombrela {
@@ -77,16 +76,18 @@ TEST(Ombrela, ShowsItsTitleThePromptAndAnUmbrellaOfColouredPanels) {
   EXPECT_EQ(screen.Attribute(static_cast<int>(titleAt) + 1, 1), 0x1E);  // yellow on blue
   EXPECT_NE(RowText(screen, console::kScreenHeight).find("Press any key"), std::string::npos);
 
-  // The canopy: solid over the shaft from the top to the rim, as wide as its
-  // half width on both sides at the rim and no wider, in bright panels.
+  // The canopy: solid over the shaft from its top down to the rim, as wide
+  // as its half width on both sides at the rim and no wider, round on top,
+  // in bright panels of at least six colours.
   for (int y = kCanopyTopRow; y < kCanopyRimRow; ++y) {
     EXPECT_TRUE(IsBlockCharacter(screen.Character(kShaftColumn, y))) << y;
   }
   for (const int side : {-1, 1}) {
     EXPECT_TRUE(IsBlockCharacter(screen.Character(kShaftColumn + side * kCanopyHalfWidth, kCanopyRimRow)));
-    EXPECT_FALSE(IsBlockCharacter(screen.Character(kShaftColumn + side * (kCanopyHalfWidth + 1), kCanopyRimRow)));
-    // Round on top: the dome's first row is much narrower than its rim.
-    EXPECT_FALSE(IsBlockCharacter(screen.Character(kShaftColumn + side * kCanopyHalfWidth / 2, kCanopyTopRow)));
+    EXPECT_FALSE(
+        IsBlockCharacter(screen.Character(kShaftColumn + side * (kCanopyHalfWidth + 1), kCanopyRimRow)));
+    EXPECT_FALSE(
+        IsBlockCharacter(screen.Character(kShaftColumn + side * kCanopyHalfWidth / 2, kCanopyTopRow)));
   }
   const std::vector<std::pair<int, int>> canopy = CanopyCells(screen);
   EXPECT_GT(canopy.size(), 150u);
@@ -101,7 +102,9 @@ TEST(Ombrela, ShowsItsTitleThePromptAndAnUmbrellaOfColouredPanels) {
   // The tip above, and the shaft from where the cloth sags up between two
   // ribs down to the handle.
   EXPECT_EQ(screen.Character(kShaftColumn, kCanopyTopRow - 1), 179);
-  for (int y = kCanopyRimRow; y <= kCanopyRimRow + 4; ++y) EXPECT_EQ(screen.Character(kShaftColumn, y), 179) << y;
+  for (int y = kCanopyRimRow; y <= kCanopyRimRow + 4; ++y) {
+    EXPECT_EQ(screen.Character(kShaftColumn, y), 179) << y;
+  }
 }
 
 TEST(Ombrela, APlainKeyEndsItAtOnceAndOnlyThatKeyIsTaken) {

@@ -20,14 +20,9 @@ std::string NumberedLines(int count, std::string_view end = "\r\n") {
   return text;
 }
 
-// The directory comes first so that it exists before the menu is built on it.
-struct WithDirectory {
-  TempDirectory directory;
-};
-
-class Pager : public WithDirectory, public testing_support::MenuFixture {
+class Pager : public testing_support::MenuFixture {
  protected:
-  Pager() : MenuFixture(directory.Path()) { shelf.State().documentName = "Aldoria.doc"; }
+  Pager() { shelf.State().documentName = "Aldoria.doc"; }
 
   void WriteDocument(std::string_view bytes) { directory.Write("Aldoria.doc", bytes); }
   // Pages the document with the keys typed; true while it still waits.

@@ -10,6 +10,7 @@
 #include "console/ScriptedDevice.h"
 #include "menu/Shelf.h"
 #include "tests/support/ScreenText.h"
+#include "tests/support/TempDirectory.h"
 
 namespace testing_support {
 
@@ -27,10 +28,11 @@ class FakePlatform : public menu::MenuPlatform {
   std::vector<std::string> startedPrograms;
 };
 
-// The menu program on the scripted console.
+// The menu program on the scripted console, its files in a scratch
+// directory that starts with white-on-black settings.
 class MenuFixture : public ::testing::Test {
  protected:
-  explicit MenuFixture(std::string directory = "") : shelf(console, platform, std::move(directory)) {}
+  MenuFixture() { directory.Write("Lyrix.INI", "N\r\n0\r\n15\r\n"); }
 
   // Runs `routine` until it waits for a key that was not typed; true if it did.
   static bool RunUntilWait(const std::function<void()>& routine) {
@@ -51,10 +53,11 @@ class MenuFixture : public ::testing::Test {
   const console::ScreenBuffer& Shown() const { return device.presentedScreen; }
   std::string ShownRow(int y, int x1 = 1, int x2 = 80) const { return RowText(Shown(), y, x1, x2); }
 
+  TempDirectory directory;  // first: the menu is built on it
   console::ScriptedDevice device;
   console::Console console{device};
   FakePlatform platform;
-  menu::Shelf shelf;
+  menu::Shelf shelf{console, platform, directory.Path()};
 };
 
 }  // namespace testing_support

@@ -235,3 +235,30 @@ TEST(KeyDecoder, AnOverlongSequenceSplitAcrossReadsIsDroppedWhole) {
 
 }  // namespace
 }  // namespace console
+
+namespace console {
+namespace {
+
+TEST(KeyDecoder, TheKeysDoNotDependOnWhereTheReadsWereCut) {
+  const std::string inputs[] = {
+      "OBB[D\x1b[>15" + std::string(28, '&') + "\xf1\x80i",  // cut short after many intermediates
+      "\x1b\x1bO29" + std::string(27, '8') + "a",              // too long to be a key
+      "\x1b[" + std::string(40, '0') + "1~x",
+      "\x1b[" + std::string(20, '1') + "&" + std::string(20, '2') + "~y",
+      "a\x1b[1;5A\x1bOP\xe2\x95\x94\x1b" "2b",
+  };
+  for (const std::string& input : inputs) {
+    KeyDecoder whole;
+    std::vector<InputEvent> atOnce;
+    whole.Feed(input, atOnce);
+    whole.Flush(atOnce);
+    KeyDecoder split;
+    std::vector<InputEvent> byteByByte;
+    for (const char c : input) split.Feed(std::string_view(&c, 1), byteByByte);
+    split.Flush(byteByByte);
+    EXPECT_EQ(byteByByte, atOnce) << input;
+  }
+}
+
+}  // namespace
+}  // namespace console

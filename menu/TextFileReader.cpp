@@ -1,4 +1,4 @@
-#include "menu/DocumentReader.h"
+#include "menu/TextFileReader.h"
 
 #include <cerrno>
 #include <cstring>
@@ -14,7 +14,7 @@ constexpr char kLineFeed = 10;
 constexpr char kEndOfText = 26;
 }  // namespace
 
-bool DocumentReader::Open(const std::string& path) {
+bool TextFileReader::Open(const std::string& path) {
   Close();
   // Non-blocking only for the opening, so that a FIFO cannot hang us before
   // it is turned away below.
@@ -32,12 +32,12 @@ bool DocumentReader::Open(const std::string& path) {
   return true;
 }
 
-void DocumentReader::Close() {
+void TextFileReader::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
 }
 
-bool DocumentReader::Fill() {
+bool TextFileReader::Fill() {
   if (ended_ || fd_ < 0) return false;
   for (;;) {
     const ssize_t n = read(fd_, buffer_.data(), buffer_.size());
@@ -53,7 +53,7 @@ bool DocumentReader::Fill() {
   }
 }
 
-int DocumentReader::Peek() {
+int TextFileReader::Peek() {
   if (ended_) return -1;
   if (position_ == length_ && !Fill()) return -1;
   const char c = buffer_[position_];
@@ -64,7 +64,7 @@ int DocumentReader::Peek() {
   return static_cast<unsigned char>(c);
 }
 
-std::string DocumentReader::ReadLine(std::size_t maxLength) {
+std::string TextFileReader::ReadLine(std::size_t maxLength) {
   std::string line;
   for (int c = Peek(); c >= 0 && c != kCarriageReturn && line.size() < maxLength; c = Peek()) {
     line += static_cast<char>(c);

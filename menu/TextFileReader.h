@@ -4,19 +4,21 @@
 #include <cstddef>
 #include <string>
 
+#include "menu/TextSource.h"
+
 namespace menu {
 
-// Reads a text document line by line through a fixed buffer, so a page
+// Reads a text file in the current directory through a fixed buffer, so a page
 // costs the same for a document of any size, and a line of any length is
 // skipped without holding it. A line ends at CR (with one LF right after it
 // belonging to the line end); a character 26 or the physical end ends the
 // text, and every line after that reads as empty.
-class DocumentReader {
+class TextFileReader : public TextSource {
  public:
-  DocumentReader() = default;
-  ~DocumentReader() { Close(); }
-  DocumentReader(const DocumentReader&) = delete;
-  DocumentReader& operator=(const DocumentReader&) = delete;
+  TextFileReader() = default;
+  ~TextFileReader() override { Close(); }
+  TextFileReader(const TextFileReader&) = delete;
+  TextFileReader& operator=(const TextFileReader&) = delete;
 
   // Opens `path` for reading; false, with nothing open, when it cannot be
   // read as a document: missing, unreadable, or not a regular file (a
@@ -29,9 +31,10 @@ class DocumentReader {
   // is skipped.
   std::string ReadLine(std::size_t maxLength);
 
+  int Peek() override;
+  void Advance() override { ++position_; }
+
  private:
-  // The next character without taking it; -1 at the end of the text.
-  int Peek();
   bool Fill();
 
   int fd_ = -1;

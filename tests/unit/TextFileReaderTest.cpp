@@ -1,4 +1,4 @@
-#include "menu/DocumentReader.h"
+#include "menu/TextFileReader.h"
 
 #include <gtest/gtest.h>
 
@@ -12,14 +12,14 @@ using testing_support::TempDirectory;
 std::vector<std::string> ReadLines(const std::string& text, int count, std::size_t maxLength = 76) {
   TempDirectory directory;
   directory.Write("doc", text);
-  DocumentReader reader;
+  TextFileReader reader;
   EXPECT_TRUE(reader.Open(directory.PathOf("doc")));
   std::vector<std::string> lines;
   for (int i = 0; i < count; ++i) lines.push_back(reader.ReadLine(maxLength));
   return lines;
 }
 
-TEST(DocumentReader, LineEndsAndTheEndOfTheText) {
+TEST(TextFileReader, LineEndsAndTheEndOfTheText) {
   struct Case {
     const char* name;
     std::string text;
@@ -42,7 +42,7 @@ TEST(DocumentReader, LineEndsAndTheEndOfTheText) {
   }
 }
 
-TEST(DocumentReader, ALongLineIsCutAndItsRestSkippedAcrossBuffers) {
+TEST(TextFileReader, ALongLineIsCutAndItsRestSkippedAcrossBuffers) {
   // The line end falls on a buffer boundary: CR at its end, LF in the next.
   const std::string longLine = std::string(65535, 'y');
   EXPECT_EQ(ReadLines(longLine + "\r\nnext\r\n", 2), (std::vector<std::string>{std::string(76, 'y'), "next"}));
@@ -51,9 +51,9 @@ TEST(DocumentReader, ALongLineIsCutAndItsRestSkippedAcrossBuffers) {
             (std::vector<std::string>{"first", std::string(76, 'z'), "after"}));
 }
 
-TEST(DocumentReader, OnlyRegularFilesOpen) {
+TEST(TextFileReader, OnlyRegularFilesOpen) {
   TempDirectory directory;
-  DocumentReader reader;
+  TextFileReader reader;
   EXPECT_FALSE(reader.Open(directory.PathOf("missing")));
   EXPECT_FALSE(reader.Open(directory.Path()));
   EXPECT_FALSE(reader.IsOpen());

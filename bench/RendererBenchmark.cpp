@@ -1,0 +1,315 @@
+// What the renderer writes to the terminal and how long it takes, at each
+// colour depth, for three kinds of frame on the main menu:
+//
+//   WholeScreen      a fresh renderer draws the whole menu (title bar, two
+//                    framed boxes, the seven entries, the key bar);
+//   HighlightMove    the red highlight moves between entries 1 and 2 of an
+//                    already drawn menu: two 12-cell runs change background
+//                    only, the cursor is parked at (38, 20) before and after;
+//   UnchangedScreen  the same frame again, which must write nothing.
+//
+// Counters: `bytes` is what one frame writes. For HighlightMove, `least_bytes`
+// is what the cheapest possible writer needs for the same change (see
+// LeastFrame) and `ratio` is bytes / least_bytes; the aim is at most 1.1 at
+// every depth. The frames alternate, so each iteration is a real change in
+// which the terminal's colour state carries over from the frame before;
+// `first_bytes` and `first_least` are the first move right after the whole
+// menu was drawn, where both runs need a colour change of their own.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "console/ScreenBuffer.h"
+#include "console/terminal/CodePage437.h"
+#include "console/terminal/ColourDepth.h"
+#include "console/terminal/Renderer.h"
+
+namespace {
+
+using console::ColourDepth;
+using console::Renderer;
+using console::ScreenBuffer;
+
+constexpr int kCursorX = 38;  // the menu's choice field, where the cursor waits
+constexpr int kCursorY = 20;
+
+constexpr std::uint8_t kHighlight = 0x4F;  // white on red
+constexpr std::uint8_t kEntry = 0x0F;      // white on black
+
+void Write(ScreenBuffer& screen, int x, int y, std::string_view text, std::uint8_t attribute) {
+  for (const char c : text) screen.SetCell(x++, y, static_cast<std::uint8_t>(c), attribute);
+}
+
+void Fill(ScreenBuffer& screen, int left, int top, int right, int bottom, std::uint8_t attribute) {
+  for (int y = top; y <= bottom; ++y) {
+    for (int x = left; x <= right; ++x) screen.SetCell(x, y, ' ', attribute);
+  }
+}
+
+// A double-line frame in code page 437 (201 205 187 / 186 / 200 205 188).
+void Frame(ScreenBuffer& screen, int left, int top, int right, int bottom, std::uint8_t attribute) {
+  for (int x = left + 1; x < right; ++x) {
+    screen.SetCell(x, top, 205, attribute);
+    screen.SetCell(x, bottom, 205, attribute);
+  }
+  for (int y = top + 1; y < bottom; ++y) {
+    screen.SetCell(left, y, 186, attribute);
+    screen.SetCell(right, y, 186, attribute);
+  }
+  screen.SetCell(left, top, 201, attribute);
+  screen.SetCell(right, top, 187, attribute);
+  screen.SetCell(left, bottom, 200, attribute);
+  screen.SetCell(right, bottom, 188, attribute);
+}
+
+// The main menu with entry `selection` (1 or 2) highlighted. The entries
+// stand at column 27, on rows 5, 7, ..., 17.
+ScreenBuffer MainMenu(int selection) {
+  static constexpr std::string_view kEntries[] = {
+      "1. Aldoria", "2. Lumeris1", "3. Lumeris2", "4. Vanto", "5. Norvak", "6. Selantara",
+      "7. Dereduze  (EGA Only)",
+  };
+  ScreenBuffer screen;
+  Fill(screen, 1, 1, 80, 1, 0x1F);
+  Write(screen, 3, 1, "Orvel Poetry 1980-1990", 0x1F);
+  Write(screen, 69, 1, "12-05-1990", 0x1F);
+
+  Frame(screen, 2, 3, 14, 9, 0x0B);
+  Write(screen, 4, 5, "Poems", 0x0A);
+  Write(screen, 4, 6, "1980-1990", 0x0A);
+  Write(screen, 4, 7, "Vol. 1", 0x02);
+
+  Frame(screen, 17, 3, 62, 22, 0x0E);
+  Fill(screen, 18, 4, 61, 21, kEntry);
+  for (int i = 0; i < 7; ++i) Write(screen, 27, 5 + 2 * i, kEntries[i], kEntry);
+  Write(screen, 27, 20, "Choice:", 0x07);
+  // The highlight is 12 cells wide, whatever the label's length.
+  std::string highlighted(kEntries[selection - 1]);
+  highlighted.resize(12, ' ');
+  Write(screen, 27, 5 + 2 * (selection - 1), highlighted, kHighlight);
+
+  Fill(screen, 1, 25, 80, 25, 0x30);
+  Write(screen, 2, 25, "F1 Help   F3 Notice   1-7 Choose   Enter Select   Esc Exit", 0x30);
+  return screen;
+}
+
+const char* DepthName(ColourDepth depth) {
+  switch (depth) {
+    case ColourDepth::kTrueColour: return "truecolour";
+    case ColourDepth::k256: return "256";
+    case ColourDepth::k16: return "16";
+    case ColourDepth::k8: return "8";
+    case ColourDepth::kMonochrome: return "monochrome";
+  }
+  return "?";
+}
+
+// ---------------------------------------------------------------------------
+// The cheapest possible writer, to measure the renderer against.
+
+std::size_t Digits(int number) { return number >= 100 ? 3 : number >= 10 ? 2 : 1; }
+
+// CUU, CUD, CUF or CUB over `distance` cells (a count of 1 is left out).
+std::size_t RelativeMove(int distance) { return distance == 1 ? 3 : 3 + Digits(distance); }
+
+// The shortest cursor motion from (fromX, fromY) to (x, y) among the moves
+// every terminal knows: CUP, CHA, VPA, the four relative moves, CR, BS and
+// LF (output processing is off, so LF only moves down). Trailing parameters
+// of 1 are left out, as ECMA-48 allows.
+std::size_t LeastMove(int fromX, int fromY, int x, int y) {
+  if (fromX == x && fromY == y) return 0;
+  std::size_t vertical = 0;
+  if (y != fromY) {
+    vertical = std::min(RelativeMove(std::abs(y - fromY)), 3 + (y == 1 ? 0 : Digits(y)));
+    if (y > fromY) vertical = std::min(vertical, static_cast<std::size_t>(y - fromY));
+  }
+  std::size_t horizontal = 0;
+  if (x != fromX) {
+    horizontal = std::min(RelativeMove(std::abs(x - fromX)), 3 + (x == 1 ? 0 : Digits(x)));
+    horizontal = std::min(horizontal, 1 + (x == 1 ? 0 : RelativeMove(x - 1)));
+    if (x < fromX) horizontal = std::min(horizontal, static_cast<std::size_t>(fromX - x));
+  }
+  const std::size_t position = x == 1 ? 3 + (y == 1 ? 0 : Digits(y)) : 4 + Digits(y) + Digits(x);
+  return std::min(position, vertical + horizontal);
+}
+
+// The SGR parameter for a colour in the form of this depth: the same colour
+// as the renderer shows, never a shorter code for a different one.
+std::string ColourParameter(ColourDepth depth, bool foreground, int colour) {
+  switch (depth) {
+    case ColourDepth::kTrueColour: {
+      const console::Rgb rgb = console::CgaColour(colour);
+      return std::string(foreground ? "38;2;" : "48;2;") + std::to_string(rgb.red) + ';' +
+             std::to_string(rgb.green) + ';' + std::to_string(rgb.blue);
+    }
+    case ColourDepth::k256:
+      return std::string(foreground ? "38;5;" : "48;5;") + std::to_string(console::Nearest256Colour(colour));
+    case ColourDepth::k16:
+      return std::to_string((foreground ? (colour >= 8 ? 90 : 30) : 40) + console::AnsiColour(colour));
+    case ColourDepth::k8:
+      return std::to_string((foreground ? 30 : 40) + console::AnsiColour(colour));
+    case ColourDepth::kMonochrome:
+      break;
+  }
+  return {};
+}
+
+std::size_t SgrLength(const std::vector<std::string>& parameters) {
+  std::size_t length = 3;  // ESC [ ... m
+  for (const std::string& parameter : parameters) length += parameter.size();
+  return length + parameters.size() - 1;
+}
+
+// The shortest SGR from one style to another: only what differs, or a reset
+// followed by everything that is on.
+std::size_t LeastSgr(ColourDepth depth, const Renderer::Style& from, const Renderer::Style& to) {
+  if (from == to) return 0;
+  std::vector<std::string> changes;
+  std::vector<std::string> fromReset = {"0"};
+  if (to.bold) fromReset.push_back("1");
+  if (to.blink) fromReset.push_back("5");
+  if (to.reverse) fromReset.push_back("7");
+  if (to.foreground >= 0) fromReset.push_back(ColourParameter(depth, true, to.foreground));
+  if (to.background >= 0) fromReset.push_back(ColourParameter(depth, false, to.background));
+  if (to.bold != from.bold) changes.push_back(to.bold ? "1" : "22");
+  if (to.blink != from.blink) changes.push_back(to.blink ? "5" : "25");
+  if (to.reverse != from.reverse) changes.push_back(to.reverse ? "7" : "27");
+  if (to.foreground != from.foreground) {
+    changes.push_back(to.foreground < 0 ? "39" : ColourParameter(depth, true, to.foreground));
+  }
+  if (to.background != from.background) {
+    changes.push_back(to.background < 0 ? "49" : ColourParameter(depth, false, to.background));
+  }
+  return std::min(SgrLength(changes), SgrLength(fromReset));
+}
+
+// The terminal as the cheapest writer leaves it: cursor and colour state.
+struct Terminal {
+  int x = 1;
+  int y = 1;
+  Renderer::Style style;
+};
+
+// The least bytes that bring `terminal` from showing `from` to showing `to`
+// with the cursor at (cursorX, cursorY): each run of changed cells reached by
+// the shortest move, a colour change wherever the style differs from the
+// terminal's, the glyphs. Runs are written in reading order; for changes as
+// far apart as the menu's entries no other order or rewrite of unchanged
+// cells between them is shorter. Changes must stay out of the last column.
+std::size_t LeastFrame(ColourDepth depth, const ScreenBuffer& from, const ScreenBuffer& to, int cursorX,
+                       int cursorY, Terminal& terminal) {
+  const Renderer styles(depth);
+  std::size_t bytes = 0;
+  for (int y = 1; y <= console::kScreenHeight; ++y) {
+    for (int x = 1; x < console::kScreenWidth; ++x) {
+      if (from.Character(x, y) == to.Character(x, y) && from.Attribute(x, y) == to.Attribute(x, y)) continue;
+      bytes += LeastMove(terminal.x, terminal.y, x, y);
+      const Renderer::Style style = styles.StyleOf(to.Attribute(x, y));
+      bytes += LeastSgr(depth, terminal.style, style);
+      bytes += console::Utf8Glyph(to.Character(x, y)).size();
+      terminal = {x + 1, y, style};
+    }
+  }
+  bytes += LeastMove(terminal.x, terminal.y, cursorX, cursorY);
+  terminal.x = cursorX;
+  terminal.y = cursorY;
+  return bytes;
+}
+
+// ---------------------------------------------------------------------------
+
+void WholeScreen(benchmark::State& state, ColourDepth depth) {
+  const ScreenBuffer menu = MainMenu(1);
+  std::string out;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    out.clear();
+    Renderer renderer(depth);
+    renderer.Render(menu, kCursorX, kCursorY, out);
+    benchmark::DoNotOptimize(out.data());
+    bytes += out.size();
+  }
+  state.counters["bytes"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+}
+
+void HighlightMove(benchmark::State& state, ColourDepth depth) {
+  const ScreenBuffer first = MainMenu(1);
+  const ScreenBuffer second = MainMenu(2);
+  const ScreenBuffer* const frames[2] = {&second, &first};
+
+  Renderer renderer(depth);
+  std::string out;
+  renderer.Render(first, kCursorX, kCursorY, out);
+  // The cheapest writer drew the same whole menu: its colour state is that
+  // of the last cell, the bottom-right one.
+  const std::uint8_t lastDrawn = first.Attribute(console::kScreenWidth, console::kScreenHeight);
+  Terminal terminal{kCursorX, kCursorY, renderer.StyleOf(lastDrawn)};
+
+  out.clear();
+  renderer.Render(second, kCursorX, kCursorY, out);
+  const std::size_t firstBytes = out.size();
+  const std::size_t firstLeast = LeastFrame(depth, first, second, kCursorX, kCursorY, terminal);
+  out.clear();
+  renderer.Render(first, kCursorX, kCursorY, out);
+  // From here on both alternate between the same two states.
+  const std::size_t leastBack = LeastFrame(depth, second, first, kCursorX, kCursorY, terminal);
+  const std::size_t leastOn = LeastFrame(depth, first, second, kCursorX, kCursorY, terminal);
+
+  std::size_t bytes = 0;
+  std::size_t least = 0;
+  std::size_t frame = 0;
+  for (auto _ : state) {
+    out.clear();
+    renderer.Render(*frames[frame & 1], kCursorX, kCursorY, out);
+    benchmark::DoNotOptimize(out.data());
+    bytes += out.size();
+    least += (frame & 1) == 0 ? leastOn : leastBack;
+    ++frame;
+  }
+  state.counters["bytes"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+  state.counters["least_bytes"] =
+      benchmark::Counter(static_cast<double>(least), benchmark::Counter::kAvgIterations);
+  state.counters["ratio"] = least == 0 ? 0.0 : static_cast<double>(bytes) / static_cast<double>(least);
+  state.counters["first_bytes"] = static_cast<double>(firstBytes);
+  state.counters["first_least"] = static_cast<double>(firstLeast);
+}
+
+void UnchangedScreen(benchmark::State& state, ColourDepth depth) {
+  const ScreenBuffer menu = MainMenu(1);
+  Renderer renderer(depth);
+  std::string out;
+  renderer.Render(menu, kCursorX, kCursorY, out);
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    out.clear();
+    renderer.Render(menu, kCursorX, kCursorY, out);
+    benchmark::DoNotOptimize(out.data());
+    bytes += out.size();
+  }
+  if (bytes != 0) state.SkipWithError("an unchanged frame wrote bytes");
+  state.counters["bytes"] = benchmark::Counter(static_cast<double>(bytes), benchmark::Counter::kAvgIterations);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  constexpr ColourDepth kDepths[] = {ColourDepth::kTrueColour, ColourDepth::k256, ColourDepth::k16, ColourDepth::k8,
+                                     ColourDepth::kMonochrome};
+  for (const ColourDepth depth : kDepths) {
+    const std::string name = DepthName(depth);
+    benchmark::RegisterBenchmark(("WholeScreen/" + name).c_str(), WholeScreen, depth);
+    benchmark::RegisterBenchmark(("HighlightMove/" + name).c_str(), HighlightMove, depth);
+    benchmark::RegisterBenchmark(("UnchangedScreen/" + name).c_str(), UnchangedScreen, depth);
+  }
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,59 @@
+// Feeds arbitrary bytes to the settings reader, both from memory and from a
+// real file through the buffered reader, and checks that it ends, never
+// reads past the data, and gives the same settings either way.
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "menu/SettingsFile.h"
+#include "menu/TextFileReader.h"
+
+namespace {
+
+void Check(bool condition, const char* what) {
+  if (!condition) {
+    std::fprintf(stderr, "settings reader: %s\n", what);
+    std::abort();
+  }
+}
+
+std::string ScratchFile() {
+  return "/tmp/settings-fuzz-" + std::to_string(getpid()) + ".ini";
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  // An exact-size copy, so that the address sanitizer catches any read past it.
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  menu::StringTextSource source(text);
+  const menu::SettingsState fromMemory = menu::ReadSettings(source);
+
+  const std::string path = ScratchFile();
+  FILE* file = std::fopen(path.c_str(), "wb");
+  Check(file != nullptr, "cannot write the scratch file");
+  std::fwrite(text.data(), 1, text.size(), file);
+  std::fclose(file);
+  menu::TextFileReader reader;
+  Check(reader.Open(path), "cannot read the scratch file");
+  const menu::SettingsState fromFile = menu::ReadSettings(reader);
+  reader.Close();
+
+  Check(fromMemory.colourScreenAnswer == fromFile.colourScreenAnswer, "answers differ between memory and file");
+  Check(fromMemory.backgroundColour == fromFile.backgroundColour, "background colours differ");
+  Check(fromMemory.printColour == fromFile.printColour, "print colours differ");
+  // What the writer writes, the reader reads back unchanged.
+  const std::string written = menu::FormatSettings(fromMemory);
+  menu::StringTextSource again(written);
+  const menu::SettingsState reread = menu::ReadSettings(again);
+  if (fromMemory.colourScreenAnswer > ' ' && fromMemory.colourScreenAnswer != 26) {
+    Check(reread.colourScreenAnswer == fromMemory.colourScreenAnswer, "the answer does not survive writing");
+    Check(reread.backgroundColour == fromMemory.backgroundColour, "the background does not survive writing");
+    Check(reread.printColour == fromMemory.printColour, "the print colour does not survive writing");
+  }
+  return 0;
+}

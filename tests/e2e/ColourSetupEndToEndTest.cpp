@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "tests/e2e/EndToEnd.h"
+
+namespace e2e {
+namespace {
+
+bool QuestionShown(PtyTerminal& terminal) {
+  return terminal.WaitForText(16, "Do you have a color screen? [ ]");
+}
+
+TEST(ColourSetupEndToEnd, TheFirstStartAsksBeforeTheMenuAndLeavesTheExactFile) {
+  TempDisk disk{{"shelf"}};
+  PtyTerminal terminal(ShelfOptions(disk));
+  ASSERT_TRUE(QuestionShown(terminal));
+  EXPECT_NE(terminal.RowText(7).find("ORVEL POETRY SETUP"), std::string::npos);
+  EXPECT_EQ(terminal.CursorColumn(), 53);
+  EXPECT_EQ(terminal.CursorRow(), 16);
+  terminal.Send("n");
+  ASSERT_TRUE(MenuShown(terminal));
+  EXPECT_EQ(disk.Read("Lyrix.INI"), std::string("N\r\n0\r\n15\r\n"));
+}
+
+TEST(ColourSetupEndToEnd, ChosenColoursAreRememberedAndUsedForTheDocuments) {
+  TempDisk disk{{"shelf", "Vanto.doc"}};
+  disk.Write("Lyrix.INI", kWhiteOnBlackSettings);
+  PtyTerminal terminal(ShelfOptions(disk));
+  ASSERT_TRUE(MenuShown(terminal));
+  terminal.Send("\x1bOQ");  // F2
+  ASSERT_TRUE(QuestionShown(terminal));
+  terminal.Send("Y");
+  ASSERT_TRUE(terminal.WaitForText(20, "Have a great time."));
+  std::string keys;
+  for (int i = 0; i < 15; ++i) keys += "\x1bOP";  // print colour 15 round to 14, yellow
+  keys += "\x1b[12~";                              // F2 in another terminal's form: blue
+  terminal.Send(keys);
+  ASSERT_TRUE(terminal.WaitFor([&] {
+    return terminal.CellAt(20, 20).background == Colour{false, -1, 0, 0, 170} &&
+           terminal.CellAt(20, 20).foreground == Colour{false, -1, 255, 255, 85};
+  }));
+  terminal.Send("\r");
+  ASSERT_TRUE(MenuShown(terminal));
+  EXPECT_EQ(disk.Read("Lyrix.INI"), std::string("Y\r\n1\r\n14\r\n"));
+  terminal.Send("4");
+  ASSERT_TRUE(terminal.WaitForText(24, "F1 - HELP"));
+  EXPECT_EQ(terminal.CellAt(31, 24).foreground, (Colour{false, -1, 255, 255, 85}));
+  EXPECT_EQ(terminal.CellAt(31, 24).background, (Colour{false, -1, 0, 0, 170}));
+  EXPECT_EQ(terminal.CellAt(40, 12).background, (Colour{false, -1, 0, 0, 170}));
+}
+
+TEST(ColourSetupEndToEnd, AFileThatCannotBeWrittenIsReportedAndTheMenuGoesOn) {
+  TempDisk disk{{"shelf"}};
+  std::filesystem::create_directory(disk.Path() + "/Lyrix.INI");
+  PtyTerminal terminal(ShelfOptions(disk));
+  ASSERT_TRUE(QuestionShown(terminal));
+  terminal.Send("n");
+  ASSERT_TRUE(terminal.WaitForText(11, "Your colours could not be saved in Lyrix.INI"));
+  terminal.Send(" ");
+  ASSERT_TRUE(MenuShown(terminal));
+  EXPECT_TRUE(std::filesystem::is_directory(disk.Path() + "/Lyrix.INI"));
+}
+
+}  // namespace
+}  // namespace e2e
