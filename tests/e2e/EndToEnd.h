@@ -1,13 +1,13 @@
 #pragma once
 
 #include <filesystem>
-#include <fstream>
 #include <initializer_list>
 #include <pty.h>
 #include <string>
 #include <unistd.h>
 
 #include "tests/e2e/PtyTerminal.h"
+#include "tests/support/TempDirectory.h"
 
 namespace e2e {
 
@@ -27,38 +27,15 @@ inline std::string FreshModes() {
 inline std::string DiskPath(const std::string& name) { return std::string(DISK_DIR) + "/" + name; }
 
 // A scratch copy of the disk directory for one test, removed afterwards.
-class TempDisk {
+class TempDisk : public testing_support::TempDirectory {
  public:
   explicit TempDisk(std::initializer_list<const char*> files) {
-    char pattern[] = "/tmp/poetry-disk-XXXXXX";
-    path_ = mkdtemp(pattern);
-    for (const char* file : files) {
-      std::filesystem::copy_file(DiskPath(file), path_ / file);
-    }
-  }
-  ~TempDisk() {
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  TempDisk(const TempDisk&) = delete;
-  TempDisk& operator=(const TempDisk&) = delete;
-
-  void Write(const std::string& name, std::string_view bytes) const {
-    std::ofstream(path_ / name, std::ios::binary) << bytes;
+    for (const char* file : files) std::filesystem::copy_file(DiskPath(file), PathOf(file));
   }
   void WriteScript(const std::string& name, std::string_view script) const {
     Write(name, script);
-    std::filesystem::permissions(path_ / name, std::filesystem::perms::owner_all);
+    std::filesystem::permissions(PathOf(name), std::filesystem::perms::owner_all);
   }
-  std::string Read(const std::string& name) const {
-    std::ifstream in(path_ / name, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), {});
-  }
-  std::string Path() const { return path_.string(); }
-
- private:
-  std::filesystem::path path_;
 };
 
 // Settings that skip the first-start colour setup: white on black.
