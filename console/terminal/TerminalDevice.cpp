@@ -1,6 +1,7 @@
 #include "console/terminal/TerminalDevice.h"
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <ctime>
 #include <cstdlib>
@@ -178,23 +179,26 @@ void TerminalDevice::Suspend() {
 
 bool TerminalDevice::BreakRequested() { return terminal_signals::PeekBreak(); }
 
-void TerminalDevice::ReadAvailableBytes(std::vector<InputEvent>& events) {
+bool TerminalDevice::ReadAvailableBytes(std::vector<InputEvent>& events) {
+  bool any = false;
   char buffer[4096];
   pollfd input{STDIN_FILENO, POLLIN, 0};
   while (poll(&input, 1, 0) > 0) {
     if ((input.revents & POLLIN) == 0) {
       // The terminal has gone (its window closed): end as on a hangup.
       if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) raise(SIGHUP);
-      return;
+      return any;
     }
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
     if (n <= 0) {
       raise(SIGHUP);
-      return;
+      return any;
     }
     decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), events);
+    any = true;
   }
+  return any;
 }
 
 void TerminalDevice::ReadInput(std::vector<InputEvent>& events, bool wait) {
@@ -208,15 +212,17 @@ void TerminalDevice::ReadInput(std::vector<InputEvent>& events, bool wait) {
     if (terminal_signals::TakeContinue()) Repaint();
     if (terminal_signals::TakeResize()) CheckSize(true);
 
-    ReadAvailableBytes(events);
+    if (ReadAvailableBytes(events) && decoder_.HasPending()) pendingSince_ = Clock::now();
+    // An unfinished sequence that has waited long enough is what it is: a
+    // lone Esc, say. Checked here too, for programs that poll for keys.
+    const int waited = static_cast<int>(
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pendingSince_).count());
+    if (decoder_.HasPending() && waited >= kEscapeTimeoutMs) decoder_.Flush(events);
     if (!events.empty() || !wait) return;
 
     pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::WakeDescriptor(), POLLIN, 0}};
-    const int ready = poll(waits, 2, decoder_.HasPending() ? kEscapeTimeoutMs : -1);
-    if (ready == 0) {
-      decoder_.Flush(events);
-      if (!events.empty()) return;
-    }
+    const int timeout = decoder_.HasPending() ? kEscapeTimeoutMs - waited : -1;
+    const int ready = poll(waits, 2, timeout);
     if (ready > 0 && (waits[1].revents & POLLIN) != 0) terminal_signals::DrainWake();
   }
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <memory>
 #include <string>
 #include <termios.h>
@@ -49,12 +50,15 @@ class TerminalDevice : public ConsoleDevice {
   void ShowSizeNotice();
   void Suspend();
   void Repaint();
-  void ReadAvailableBytes(std::vector<InputEvent>& events);
+  // Decodes whatever bytes are ready; true when there were any.
+  bool ReadAvailableBytes(std::vector<InputEvent>& events);
   void WriteAll(std::string_view bytes);
 
   termios saved_;
   Renderer renderer_;
   KeyDecoder decoder_;
+  using Clock = std::chrono::steady_clock;
+  Clock::time_point pendingSince_;  // when the decoder's unfinished sequence began
   bool linuxConsole_;
   bool toneSounding_ = false;
   bool ours_ = false;      // our modes are set

@@ -65,3 +65,23 @@ TEST(ViewerEndToEnd, TheBreakKeyEndsItWith255AndRestoresTheTerminal) {
 
 }  // namespace
 }  // namespace e2e
+
+namespace e2e {
+namespace {
+
+TEST(OmbrelaEndToEnd, AnimatesUntilAnyKeyEvenALoneEsc) {
+  for (const char* key : {"x", "\x1b", "\x1bOP"}) {
+    PtyTerminal::Options options;
+    options.command = {DiskPath("Ombrela")};
+    PtyTerminal terminal(options);
+    ASSERT_TRUE(terminal.WaitForText(1, "OMBRELA - an EGA experiment"));
+    const std::size_t before = terminal.Output().size();
+    ASSERT_TRUE(terminal.WaitFor([&] { return terminal.Output().size() > before; })) << "the rain falls";
+    terminal.Send(key);
+    EXPECT_EQ(terminal.WaitForExit(), 0) << key;
+    EXPECT_EQ(terminal.ModesText(), FreshModes());
+  }
+}
+
+}  // namespace
+}  // namespace e2e
