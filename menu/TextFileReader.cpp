@@ -76,8 +76,10 @@ std::string TextFileReader::ReadLine(std::size_t maxLength) {
     const char* start = buffer_.data() + position_;
     const std::size_t available = length_ - position_;
     const void* carriageReturn = std::memchr(start, kCarriageReturn, available);
-    const void* endOfText = std::memchr(start, kEndOfText, available);
-    if (endOfText != nullptr && (carriageReturn == nullptr || endOfText < carriageReturn)) {
+    // Only the bytes before the line end can end the text early.
+    const std::size_t lineBytes =
+        carriageReturn == nullptr ? available : static_cast<std::size_t>(static_cast<const char*>(carriageReturn) - start);
+    if (std::memchr(start, kEndOfText, lineBytes) != nullptr) {
       ended_ = true;
       break;
     }

@@ -137,6 +137,15 @@ bool PtyTerminal::WaitForText(int row, std::string_view text, int timeoutMs) {
   return WaitFor([&] { return RowText(row).find(text) != std::string::npos; }, timeoutMs);
 }
 
+bool PtyTerminal::PumpUntil(const std::function<bool()>& done, int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!done()) {
+    if (Remaining(deadline) == 0) return false;
+    if (!ReadOnce(std::min(Remaining(deadline), 50)) && hungUp_) return done();
+  }
+  return true;
+}
+
 void PtyTerminal::Settle(int quietMs) {
   while (ReadOnce(quietMs)) {
   }

@@ -49,6 +49,9 @@ class PtyTerminal {
   // Reads output until `done` holds; false when `timeoutMs` passed first.
   bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000);
   bool WaitForText(int row, std::string_view text, int timeoutMs = 10000);
+  // Reads output only until `done` first holds, without waiting for more:
+  // for timing the moment a frame is complete.
+  bool PumpUntil(const std::function<bool()>& done, int timeoutMs = 10000);
   // Reads whatever output comes within `quietMs` of silence.
   void Settle(int quietMs = 100);
   // Waits for the program's end: its exit code, or 128 + signal.

@@ -1,0 +1,580 @@
+// The real programs in an 80 x 25 pseudo-terminal read by libvterm, as a
+// reader would run them: how long until a frame is on the screen, how many
+// bytes it took, and how much memory the program held at its peak.
+//
+// Every program starts in a scratch copy of the disk with white-on-black
+// settings, TERM=xterm-16color and no COLORTERM (16 colours) unless the name
+// says truecolour. A time runs from sending the keys (or from starting the
+// program) to the moment the expected frame is first complete on the
+// terminal's screen; bytes are what the program wrote from the keys until it
+// fell silent. Times are medians over the iterations (`median_us`), memory is
+// VmHWM in KiB. Where there is an aim, `of_aim` is the figure divided by it:
+// at most 1 meets it.
+//
+// With POETRY_BENCH_DUMP=1 in the environment the bytes of the first
+// response of each benchmark are printed to the standard error, cat -v style.
+// Never part of the tests: it reports and does not judge.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "bench/ProcessMemory.h"
+#include "bench/VerseDocuments.h"
+#include "tests/e2e/EndToEnd.h"
+#include "tests/e2e/PtyTerminal.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using e2e::PtyTerminal;
+
+constexpr double kMemoryAimKib = 4 * 1024;
+constexpr double kDownAimBytes = 64;
+constexpr double kSixDownsAimBytes = 80;
+constexpr double kExitQuestionAimUs = 30'000;
+
+constexpr std::string_view kDown = "\x1b[B";
+constexpr std::string_view kUp = "\x1b[A";
+constexpr std::string_view kF1 = "\x1bOP";
+
+bench::VerseDocuments& Documents() {
+  static bench::VerseDocuments documents;
+  return documents;
+}
+
+// ---------------------------------------------------------------------------
+// Running a program
+
+// The whole disk in a scratch directory, with white-on-black settings.
+class ScratchDisk : public e2e::TempDisk {
+ public:
+  ScratchDisk()
+      : TempDisk({"shelf", "Sela", "Ombrela", "Aldoria.doc", "Lumeris1.doc", "Lumeris2.doc", "Vanto.doc",
+                  "Norvak.doc"}) {
+    Write("Lyrix.INI", e2e::kWhiteOnBlackSettings);
+  }
+};
+
+enum class Colours { k16, kTrueColour };
+
+PtyTerminal::Options Program(const ScratchDisk& disk, const std::vector<std::string>& command,
+                             Colours colours = Colours::k16) {
+  PtyTerminal::Options options;
+  options.command = command;
+  options.directory = disk.Path();
+  options.environment = {{"TERM", "xterm-16color"}};
+  if (colours == Colours::kTrueColour) options.environment["COLORTERM"] = "truecolor";
+  return options;
+}
+
+PtyTerminal::Options Shelf(const ScratchDisk& disk, Colours colours = Colours::k16) {
+  return Program(disk, {disk.Path() + "/shelf"}, colours);
+}
+
+double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
+
+// The bytes as cat -v shows them.
+std::string Escaped(std::string_view bytes) {
+  std::string text;
+  for (const char c : bytes) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte >= 0x80) {
+      text += "M-";
+      byte &= 0x7F;
+    }
+    if (byte < 0x20) {
+      text += '^';
+      text += static_cast<char>(byte + '@');
+    } else if (byte == 0x7F) {
+      text += "^?";
+    } else {
+      text += static_cast<char>(byte);
+    }
+  }
+  return text;
+}
+
+void Dump(std::string_view what, std::string_view bytes) {
+  if (std::getenv("POETRY_BENCH_DUMP") == nullptr) return;
+  std::fprintf(stderr, "%s, %zu bytes:\n%s\n", std::string(what).c_str(), bytes.size(), Escaped(bytes).c_str());
+}
+
+// What the program wrote in answer to keys, and how soon the frame was there.
+struct Response {
+  double seconds = 0;
+  std::string bytes;
+};
+
+// Sends `keys` and reads until `shown` first holds, then on until the
+// program has been silent for 20 ms; nullopt when `shown` never held.
+std::optional<Response> Respond(PtyTerminal& terminal, std::string_view keys, const std::function<bool()>& shown) {
+  const std::size_t mark = terminal.Output().size();
+  const Clock::time_point start = Clock::now();
+  terminal.Send(keys);
+  if (!terminal.PumpUntil(shown)) return std::nullopt;
+  Response response;
+  response.seconds = Seconds(Clock::now() - start);
+  terminal.Settle(20);
+  response.bytes = terminal.Output().substr(mark);
+  return response;
+}
+
+// Times of one step, reported as their median and maximum.
+class Samples {
+ public:
+  void Add(double seconds) { seconds_.push_back(seconds); }
+  double MedianUs() const {
+    if (seconds_.empty()) return 0;
+    std::vector<double> sorted = seconds_;
+    std::sort(sorted.begin(), sorted.end());
+    return sorted[sorted.size() / 2] * 1e6;
+  }
+  void Report(benchmark::State& state, const std::string& prefix = "") const {
+    if (seconds_.empty()) return;
+    state.counters[prefix + "median_us"] = MedianUs();
+    state.counters[prefix + "max_us"] = *std::max_element(seconds_.begin(), seconds_.end()) * 1e6;
+  }
+
+ private:
+  std::vector<double> seconds_;
+};
+
+void ReportBytes(benchmark::State& state, double bytes, double aim = 0) {
+  state.counters["bytes"] = bytes;
+  if (aim > 0) state.counters["of_aim"] = bytes / aim;
+}
+
+void ReportPeak(benchmark::State& state, long peakKib) {
+  state.counters["hwm_kib"] = static_cast<double>(peakKib);
+  state.counters["hwm_of_aim"] = static_cast<double>(peakKib) / kMemoryAimKib;
+}
+
+// The cells from column `from` to `to` of a row, as UTF-8.
+std::string Cells(const PtyTerminal& terminal, int row, int from, int to) {
+  std::string text;
+  for (int column = from; column <= to; ++column) text += terminal.CellAt(column, row).text;
+  return text;
+}
+
+bool Contains(const std::string& text, std::string_view part) { return text.find(part) != std::string::npos; }
+
+bool CursorAt(const PtyTerminal& terminal, int column, int row) {
+  return terminal.CursorColumn() == column && terminal.CursorRow() == row;
+}
+
+// ---------------------------------------------------------------------------
+// The menu's screens. Frames are written from the top row down and end with
+// the cursor's move, so each check looks at the last cell a frame changes
+// and at the cursor.
+
+constexpr const char* kBottomRightCorner = "\u255D";
+
+// The main menu with its key bar's bottom-right corner and the cursor in
+// the choice field.
+bool MenuOnScreen(const PtyTerminal& terminal) {
+  return CursorAt(terminal, 38, 20) && terminal.CellAt(79, 25).text == kBottomRightCorner &&
+         Contains(terminal.RowText(24), "F3-NOTICE  ESC-Exit") && Contains(terminal.RowText(20), "Choice :  [ ]") &&
+         Contains(terminal.RowText(2), "MAIN MENU");
+}
+
+int EntryRow(int entry) { return 4 + 2 * entry; }
+
+// The highlight's and the menu box's colours and where each entry's label
+// ends, read off the first frame, where entry 1 is highlighted.
+struct MenuLayout {
+  explicit MenuLayout(const PtyTerminal& terminal)
+      : highlight(terminal.CellAt(27, EntryRow(1)).background),
+        plain(terminal.CellAt(27, EntryRow(2)).background),
+        keyBar(terminal.CellAt(79, 25).background) {
+    for (int entry = 1; entry <= 7; ++entry) {
+      int last = 27;
+      for (int column = 27; column <= 61; ++column) {
+        if (terminal.CellAt(column, EntryRow(entry)).text != " ") last = column;
+      }
+      labelEnd[entry] = last;
+    }
+  }
+
+  bool Label(const PtyTerminal& terminal, int entry, const e2e::Colour& background) const {
+    for (int column = 27; column <= labelEnd[entry]; ++column) {
+      if (!(terminal.CellAt(column, EntryRow(entry)).background == background)) return false;
+    }
+    return true;
+  }
+
+  // `entry` highlighted in place of `before`, the cursor back in the field.
+  bool Moved(const PtyTerminal& terminal, int before, int entry) const {
+    return CursorAt(terminal, 38, 20) && Label(terminal, entry, highlight) && Label(terminal, before, plain);
+  }
+
+  e2e::Colour highlight, plain, keyBar;
+  int labelEnd[8] = {};
+};
+
+// The help over the whole screen: its closing line, its frame's last cell.
+bool HelpOnScreen(const PtyTerminal& terminal, const MenuLayout& menu) {
+  return terminal.CursorRow() == 24 && terminal.CellAt(79, 25).background == menu.plain &&
+         Contains(terminal.RowText(24), "Press SPACE BAR when ready....");
+}
+
+// The menu back after the help or the exit question, entry 1 highlighted.
+bool MenuBack(const PtyTerminal& terminal, const MenuLayout& menu) {
+  return MenuOnScreen(terminal) && terminal.CellAt(79, 25).background == menu.keyBar &&
+         terminal.CellAt(64, 15).text == " " && menu.Label(terminal, 1, menu.highlight);
+}
+
+bool ExitQuestionOnScreen(const PtyTerminal& terminal) {
+  return terminal.CursorRow() == 13 && terminal.CellAt(64, 15).text == kBottomRightCorner &&
+         Contains(terminal.RowText(13), "Are you sure you want to exit? [N]");
+}
+
+// The pager's first page: the reading window's frame down to its last cell,
+// the hint, the cursor on the window's last row.
+bool FirstPageOnScreen(const PtyTerminal& terminal, const MenuLayout& menu) {
+  return CursorAt(terminal, 2, 24) && terminal.CellAt(79, 25).background == menu.plain &&
+         Contains(terminal.RowText(24), "F1 - HELP");
+}
+
+// A later page: the hint on the last row is gone, the cursor is back there.
+bool NextPageOnScreen(const PtyTerminal& terminal) {
+  return CursorAt(terminal, 2, 24) && !Contains(terminal.RowText(24), "F1 - HELP");
+}
+
+// ---------------------------------------------------------------------------
+// shelf
+
+void ShelfStartUp(benchmark::State& state) {
+  ScratchDisk disk;
+  Samples samples;
+  long peak = 0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    PtyTerminal terminal(Shelf(disk));
+    if (!terminal.PumpUntil([&] { return MenuOnScreen(terminal); })) {
+      state.SkipWithError("the main menu did not show");
+      return;
+    }
+    const double seconds = Seconds(Clock::now() - start);
+    samples.Add(seconds);
+    state.SetIterationTime(seconds);
+    peak = std::max(peak, bench::PeakKib(std::to_string(terminal.Pid())));
+  }
+  samples.Report(state);
+  ReportPeak(state, peak);
+}
+
+// A shelf on its main menu, settled, with the menu's layout read off it.
+struct MenuSession {
+  explicit MenuSession(Colours colours) : terminal(Shelf(disk, colours)) {
+    ready = terminal.WaitFor([&] { return MenuOnScreen(terminal); });
+    if (ready) layout.emplace(terminal);
+  }
+  long Peak() const { return bench::PeakKib(std::to_string(terminal.Pid())); }
+
+  ScratchDisk disk;
+  PtyTerminal terminal;
+  bool ready = false;
+  std::optional<MenuLayout> layout;
+};
+
+// One Down from entry 1 to entry 2; an Up, not measured, brings it back, so
+// from the second iteration on each Down starts from the Up's colours.
+void ShelfDown(benchmark::State& state, Colours colours) {
+  MenuSession session(colours);
+  if (!session.ready) return state.SkipWithError("the main menu did not show");
+  PtyTerminal& terminal = session.terminal;
+  const MenuLayout& menu = *session.layout;
+  Samples samples;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const auto down = Respond(terminal, kDown, [&] { return menu.Moved(terminal, 1, 2); });
+    if (!down) return state.SkipWithError("entry 2 was not highlighted");
+    if (bytes == 0) {
+      // Right after the whole menu the terminal is left in another foreground
+      // colour (the last cell drawn), which this Down must set as well.
+      state.counters["first_bytes"] = static_cast<double>(down->bytes.size());
+      Dump(colours == Colours::k16 ? "Down, 16 colours" : "Down, truecolour", down->bytes);
+    }
+    samples.Add(down->seconds);
+    state.SetIterationTime(down->seconds);
+    bytes += down->bytes.size();
+    if (!Respond(terminal, kUp, [&] { return menu.Moved(terminal, 2, 1); })) {
+      return state.SkipWithError("entry 1 was not highlighted again");
+    }
+  }
+  samples.Report(state);
+  ReportBytes(state, static_cast<double>(bytes) / static_cast<double>(state.iterations()),
+              colours == Colours::k16 ? kDownAimBytes : 0);
+  ReportPeak(state, session.Peak());
+}
+
+// Six Downs in one write, entry 1 to entry 7; one more Down wraps to entry 1.
+void ShelfSixDowns(benchmark::State& state) {
+  MenuSession session(Colours::k16);
+  if (!session.ready) return state.SkipWithError("the main menu did not show");
+  PtyTerminal& terminal = session.terminal;
+  const MenuLayout& menu = *session.layout;
+  std::string keys;
+  for (int i = 0; i < 6; ++i) keys += kDown;
+  Samples samples;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const auto downs = Respond(terminal, keys, [&] { return menu.Moved(terminal, 1, 7); });
+    if (!downs) return state.SkipWithError("entry 7 was not highlighted");
+    if (bytes == 0) Dump("six Downs", downs->bytes);
+    samples.Add(downs->seconds);
+    state.SetIterationTime(downs->seconds);
+    bytes += downs->bytes.size();
+    if (!Respond(terminal, kDown, [&] { return menu.Moved(terminal, 7, 1); })) {
+      return state.SkipWithError("entry 1 was not highlighted again");
+    }
+  }
+  samples.Report(state);
+  ReportBytes(state, static_cast<double>(bytes) / static_cast<double>(state.iterations()), kSixDownsAimBytes);
+}
+
+// F1 opens the help and a SPACE closes it: each timed and counted.
+void ShelfHelp(benchmark::State& state) {
+  MenuSession session(Colours::k16);
+  if (!session.ready) return state.SkipWithError("the main menu did not show");
+  PtyTerminal& terminal = session.terminal;
+  const MenuLayout& menu = *session.layout;
+  Samples opening;
+  Samples closing;
+  std::size_t openBytes = 0;
+  std::size_t closeBytes = 0;
+  for (auto _ : state) {
+    const auto open = Respond(terminal, kF1, [&] { return HelpOnScreen(terminal, menu); });
+    if (!open) return state.SkipWithError("the help did not show");
+    const auto close = Respond(terminal, " ", [&] { return MenuBack(terminal, menu); });
+    if (!close) return state.SkipWithError("the menu did not come back");
+    if (openBytes == 0) {
+      Dump("F1", open->bytes);
+      Dump("SPACE", close->bytes);
+    }
+    // The iteration is both; the counters tell them apart.
+    state.SetIterationTime(open->seconds + close->seconds);
+    opening.Add(open->seconds);
+    closing.Add(close->seconds);
+    openBytes += open->bytes.size();
+    closeBytes += close->bytes.size();
+  }
+  const auto iterations = static_cast<double>(state.iterations());
+  opening.Report(state, "open_");
+  closing.Report(state, "close_");
+  state.counters["open_bytes"] = static_cast<double>(openBytes) / iterations;
+  state.counters["close_bytes"] = static_cast<double>(closeBytes) / iterations;
+}
+
+// A lone Esc until the exit question shows; Enter answers it with the N.
+void ShelfExitQuestion(benchmark::State& state) {
+  MenuSession session(Colours::k16);
+  if (!session.ready) return state.SkipWithError("the main menu did not show");
+  PtyTerminal& terminal = session.terminal;
+  const MenuLayout& menu = *session.layout;
+  Samples samples;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    const auto question = Respond(terminal, "\x1b", [&] { return ExitQuestionOnScreen(terminal); });
+    if (!question) return state.SkipWithError("the exit question did not show");
+    if (bytes == 0) Dump("Esc", question->bytes);
+    samples.Add(question->seconds);
+    state.SetIterationTime(question->seconds);
+    bytes += question->bytes.size();
+    if (!Respond(terminal, "\r", [&] { return MenuBack(terminal, menu); })) {
+      return state.SkipWithError("the menu did not come back");
+    }
+  }
+  samples.Report(state);
+  state.counters["of_aim"] = samples.MedianUs() / kExitQuestionAimUs;
+  state.counters["bytes"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
+}
+
+// ---------------------------------------------------------------------------
+// The pager, beside less
+
+// Vanto.doc's lines with LF ends, for less.
+std::string WithLineFeeds(const std::string& text) {
+  std::string result;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    result += text[i];
+  }
+  return result;
+}
+
+// SPACE from the first page of Vanto.doc to the second, in shelf and in
+// less on the same text. Time is shelf's; `ratio` is shelf's bytes over less's.
+void PageTurnBesideLess(benchmark::State& state) {
+  ScratchDisk disk;
+  disk.Write("Vanto.txt", WithLineFeeds(disk.Read("Vanto.doc")));
+  Samples samples;
+  std::size_t shelfBytes = 0;
+  std::size_t lessBytes = 0;
+  for (auto _ : state) {
+    {
+      MenuSession session(Colours::k16);
+      if (!session.ready) return state.SkipWithError("the main menu did not show");
+      PtyTerminal& terminal = session.terminal;
+      const MenuLayout& menu = *session.layout;
+      terminal.Send("4");
+      if (!terminal.WaitFor([&] { return FirstPageOnScreen(terminal, menu); })) {
+        return state.SkipWithError("the first page did not show");
+      }
+      const auto turn = Respond(terminal, " ", [&] { return NextPageOnScreen(terminal); });
+      if (!turn || !Contains(terminal.RowText(4), "He came with the flat")) {
+        return state.SkipWithError("the second page did not show");
+      }
+      if (shelfBytes == 0) Dump("shelf SPACE", turn->bytes);
+      samples.Add(turn->seconds);
+      state.SetIterationTime(turn->seconds);
+      shelfBytes += turn->bytes.size();
+    }
+    {
+      PtyTerminal less(Program(disk, {"/usr/bin/less", "Vanto.txt"}));
+      if (!less.WaitForText(6, "V A N T O")) return state.SkipWithError("less did not show the text");
+      less.Settle(200);
+      if (Contains(less.Output(), "not fully functional")) {
+        return state.SkipWithError("the terminal database lacks xterm-16color");
+      }
+      const std::size_t mark = less.Output().size();
+      less.Send(" ");
+      less.Settle(200);
+      if (!Contains(less.RowText(2), "He came with the flat")) return state.SkipWithError("less did not page");
+      if (lessBytes == 0) Dump("less SPACE", std::string_view(less.Output()).substr(mark));
+      lessBytes += less.Output().size() - mark;
+    }
+  }
+  samples.Report(state);
+  const auto iterations = static_cast<double>(state.iterations());
+  state.counters["shelf_bytes"] = static_cast<double>(shelfBytes) / iterations;
+  state.counters["less_bytes"] = static_cast<double>(lessBytes) / iterations;
+  state.counters["ratio"] = lessBytes == 0 ? 0 : static_cast<double>(shelfBytes) / static_cast<double>(lessBytes);
+}
+
+// The real shelf paging a generated document as its first collection: its
+// peak memory on the menu, after the first page and after one SPACE, and
+// the time to the first page and to the next one.
+void ShelfPagerMemory(benchmark::State& state, std::string (bench::VerseDocuments::*document)()) {
+  const std::string path = (Documents().*document)();
+  Samples firstPage;
+  Samples nextPage;
+  long menuPeak = 0;
+  long firstPeak = 0;
+  long nextPeak = 0;
+  for (auto _ : state) {
+    MenuSession session(Colours::k16);
+    if (!session.ready) return state.SkipWithError("the main menu did not show");
+    std::filesystem::remove(session.disk.Path() + "/Aldoria.doc");
+    std::filesystem::create_symlink(path, session.disk.Path() + "/Aldoria.doc");
+    PtyTerminal& terminal = session.terminal;
+    const MenuLayout& menu = *session.layout;
+    menuPeak = std::max(menuPeak, session.Peak());
+    const auto first = Respond(terminal, "1", [&] { return FirstPageOnScreen(terminal, menu); });
+    if (!first) return state.SkipWithError("the first page did not show");
+    firstPeak = std::max(firstPeak, session.Peak());
+    const auto next = Respond(terminal, " ", [&] { return NextPageOnScreen(terminal); });
+    if (!next) return state.SkipWithError("the next page did not show");
+    nextPeak = std::max(nextPeak, session.Peak());
+    firstPage.Add(first->seconds);
+    nextPage.Add(next->seconds);
+    state.SetIterationTime(first->seconds + next->seconds);
+  }
+  firstPage.Report(state, "first_");
+  nextPage.Report(state, "next_");
+  state.counters["menu_hwm_kib"] = static_cast<double>(menuPeak);
+  state.counters["first_hwm_kib"] = static_cast<double>(firstPeak);
+  state.counters["next_hwm_kib"] = static_cast<double>(nextPeak);
+  state.counters["growth_kib"] = static_cast<double>(nextPeak - menuPeak);
+}
+
+// ---------------------------------------------------------------------------
+// Sela
+
+bool TitleOnScreen(const PtyTerminal& terminal) {
+  return CursorAt(terminal, 79, 25) && Contains(terminal.RowText(23), "SELANTARA") &&
+         Contains(terminal.RowText(24), "---------");
+}
+
+bool BlankRow(const PtyTerminal& terminal, int row) {
+  return Cells(terminal, row, 1, 80) == std::string(80, ' ');
+}
+
+// Page 1 down to its last line; page 2 down to its blank last row.
+bool FirstPoemOnScreen(const PtyTerminal& terminal) {
+  return CursorAt(terminal, 1, 25) && Contains(terminal.RowText(3), "ONE") &&
+         Contains(terminal.RowText(24), "(Marenza, July 1984)");
+}
+bool SecondPoemOnScreen(const PtyTerminal& terminal) {
+  return CursorAt(terminal, 1, 25) && BlankRow(terminal, 24) && Contains(terminal.RowText(5), "TWO") &&
+         Contains(terminal.RowText(22), "(Marenza, August 1984)");
+}
+
+// Start-up to the title screen, then the page turn from poem ONE to TWO.
+void SelaStartUpAndPageTurn(benchmark::State& state) {
+  ScratchDisk disk;
+  Samples startUp;
+  Samples pageTurn;
+  std::size_t bytes = 0;
+  long peak = 0;
+  for (auto _ : state) {
+    const Clock::time_point start = Clock::now();
+    PtyTerminal terminal(Program(disk, {disk.Path() + "/Sela"}));
+    if (!terminal.PumpUntil([&] { return TitleOnScreen(terminal); })) {
+      return state.SkipWithError("the title screen did not show");
+    }
+    const double seconds = Seconds(Clock::now() - start);
+    startUp.Add(seconds);
+    state.SetIterationTime(seconds);
+    terminal.Settle(20);
+    if (!Respond(terminal, " ", [&] { return FirstPoemOnScreen(terminal); })) {
+      return state.SkipWithError("poem ONE did not show");
+    }
+    const auto turn = Respond(terminal, " ", [&] { return SecondPoemOnScreen(terminal); });
+    if (!turn) return state.SkipWithError("poem TWO did not show");
+    if (bytes == 0) Dump("page turn", turn->bytes);
+    pageTurn.Add(turn->seconds);
+    bytes += turn->bytes.size();
+    peak = std::max(peak, bench::PeakKib(std::to_string(terminal.Pid())));
+  }
+  startUp.Report(state);
+  pageTurn.Report(state, "turn_");
+  state.counters["turn_bytes"] = static_cast<double>(bytes) / static_cast<double>(state.iterations());
+  ReportPeak(state, peak);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto timed = [](benchmark::internal::Benchmark* benchmark, int iterations) {
+    benchmark->UseManualTime()->Unit(benchmark::kMicrosecond)->Iterations(iterations);
+  };
+  timed(benchmark::RegisterBenchmark("Shelf/StartUp", ShelfStartUp), 40);
+  timed(benchmark::RegisterBenchmark("Shelf/Down/16", ShelfDown, Colours::k16), 200);
+  timed(benchmark::RegisterBenchmark("Shelf/Down/truecolour", ShelfDown, Colours::kTrueColour), 200);
+  timed(benchmark::RegisterBenchmark("Shelf/SixDowns", ShelfSixDowns), 200);
+  timed(benchmark::RegisterBenchmark("Shelf/Help", ShelfHelp), 100);
+  timed(benchmark::RegisterBenchmark("Shelf/ExitQuestion", ShelfExitQuestion), 100);
+  timed(benchmark::RegisterBenchmark("Pager/PageTurnBesideLess", PageTurnBesideLess), 10);
+  timed(benchmark::RegisterBenchmark("Pager/Memory/small", ShelfPagerMemory, &bench::VerseDocuments::Small), 10);
+  timed(benchmark::RegisterBenchmark("Pager/Memory/huge", ShelfPagerMemory, &bench::VerseDocuments::Huge), 10);
+  timed(benchmark::RegisterBenchmark("Pager/Memory/long_line", ShelfPagerMemory, &bench::VerseDocuments::LongLine),
+        10);
+  timed(benchmark::RegisterBenchmark("Sela/StartUpAndPageTurn", SelaStartUpAndPageTurn), 40);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  Documents().Remove();
+  return 0;
+}
