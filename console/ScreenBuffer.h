@@ -42,7 +42,6 @@ class ScreenBuffer {
   std::uint8_t* CellPointer(int x, int y) { return bytes_.data() + Offset(x, y); }
   const std::uint8_t* CellPointer(int x, int y) const { return bytes_.data() + Offset(x, y); }
 
-  const std::uint8_t* Data() const { return bytes_.data(); }
   bool operator==(const ScreenBuffer&) const = default;
 
  private:

@@ -61,15 +61,17 @@ std::int16_t ReadNumber(TextSource& text, bool& failed) {
   if (failed) return 0;
   while (text.Peek() >= 0 && text.Peek() <= ' ') text.Advance();
   if (text.Peek() < 0) return 0;
+  // A number is a few characters; a longer run cannot be one, but is still
+  // read to its end so that the line skip lands where it should.
+  constexpr std::size_t kLongestNumber = 64;
   std::string token;
+  bool tooLong = false;
   for (int c = text.Peek(); c > ' '; c = text.Peek()) {
-    // A number is a few characters; a longer run cannot be one, but is
-    // still read to its end so that the line skip lands where it should.
-    if (token.size() < 64) token += static_cast<char>(c);
-    else token = "x";
+    if (token.size() < kLongestNumber) token += static_cast<char>(c);
+    else tooLong = true;
     text.Advance();
   }
-  const auto value = ParseInteger(token);
+  const auto value = tooLong ? std::nullopt : ParseInteger(token);
   if (!value) {
     failed = true;
     return 0;

@@ -17,6 +17,11 @@ void AppendParameter(std::string_view parameter, std::string& parameters) {
 
 int DigitCount(int number) { return number >= 100 ? 3 : number >= 10 ? 2 : 1; }
 
+// Bytes of a relative move over `distance` columns ("CSI n C" or "CSI n D",
+// n left out for 1) and of an absolute column move to `x` ("CSI x G").
+int RelativeMoveLength(int distance) { return distance == 1 ? 3 : 3 + DigitCount(distance); }
+int ColumnMoveLength(int x) { return 3 + DigitCount(x); }
+
 }  // namespace
 
 Renderer::Style Renderer::StyleOf(std::uint8_t attribute) const {
@@ -109,9 +114,8 @@ void Renderer::MoveTo(int x, int y, std::string& out) {
     out += '\r';
   } else if (row_ == y && column_ != 0) {
     const int distance = x > column_ ? x - column_ : column_ - x;
-    const int relativeLength = distance == 1 ? 3 : 3 + DigitCount(distance);
     out += "\x1b[";
-    if (relativeLength < 3 + DigitCount(x)) {
+    if (RelativeMoveLength(distance) < ColumnMoveLength(x)) {
       if (distance != 1) AppendNumber(distance, out);
       out += x > column_ ? 'C' : 'D';
     } else {
@@ -180,8 +184,8 @@ void Renderer::Render(const ScreenBuffer& screen, int cursorX, int cursorY, std:
             rewriteLength += Utf8Glyph(shown_.Character(gap, y)).size();
           }
           const int distance = x - column_;
-          const std::size_t moveLength = static_cast<std::size_t>(
-              std::min(distance == 1 ? 3 : 3 + DigitCount(distance), 3 + DigitCount(x)));
+          const auto moveLength =
+              static_cast<std::size_t>(std::min(RelativeMoveLength(distance), ColumnMoveLength(x)));
           if (sameStyle && rewriteLength <= moveLength) {
             for (int gap = column_; gap < x; ++gap) PutCell(shown_, gap, y, out);
           }

@@ -4,7 +4,6 @@
 #include <chrono>
 #include <csignal>
 #include <ctime>
-#include <cstdlib>
 #include <linux/kd.h>
 #include <poll.h>
 #include <sys/ioctl.h>

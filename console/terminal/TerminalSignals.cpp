@@ -1,6 +1,6 @@
 #include "console/terminal/TerminalSignals.h"
 
-#include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <exception>

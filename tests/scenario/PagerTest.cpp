@@ -11,7 +11,6 @@ namespace menu {
 namespace {
 
 using testing_support::RowText;
-using testing_support::TempDirectory;
 
 // A document of `count` lines "line 1", "line 2", ... with CR LF ends.
 std::string NumberedLines(int count, std::string_view end = "\r\n") {

@@ -51,7 +51,6 @@ class MenuFixture : public ::testing::Test {
   }
 
   const console::ScreenBuffer& Shown() const { return device.presentedScreen; }
-  std::string ShownRow(int y, int x1 = 1, int x2 = 80) const { return RowText(Shown(), y, x1, x2); }
 
   TempDirectory directory;  // first: the menu is built on it
   console::ScriptedDevice device;
