@@ -1,5 +1,7 @@
 #include "console/terminal/CodePage437.h"
 
+#include "console/Utf8.h"
+
 #include <algorithm>
 #include <array>
 #include <string>
@@ -44,25 +46,11 @@ constexpr std::array<char16_t, 256> kCodePoints = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,  // 248
 };
 
-std::string EncodeUtf8(char32_t c) {
-  std::string out;
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-  return out;
-}
 
 const std::array<std::string, 256>& Glyphs() {
   static const std::array<std::string, 256> glyphs = [] {
     std::array<std::string, 256> table;
-    for (std::size_t i = 0; i < table.size(); ++i) table[i] = EncodeUtf8(kCodePoints[i]);
+    for (std::size_t i = 0; i < table.size(); ++i) AppendUtf8(kCodePoints[i], table[i]);
     return table;
   }();
   return glyphs;

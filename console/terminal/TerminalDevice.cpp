@@ -9,6 +9,7 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
+#include "console/WriteAll.h"
 #include "console/terminal/TerminalCapabilities.h"
 #include "console/terminal/TerminalSignals.h"
 
@@ -248,14 +249,6 @@ void TerminalDevice::Sleep(int milliseconds) {
   }
 }
 
-void TerminalDevice::WriteAll(std::string_view bytes) {
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = write(STDOUT_FILENO, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) return;
-    written += static_cast<std::size_t>(n);
-  }
-}
+void TerminalDevice::WriteAll(std::string_view bytes) { console::WriteAll(STDOUT_FILENO, bytes); }
 
 }  // namespace console

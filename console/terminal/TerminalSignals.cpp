@@ -7,6 +7,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include "console/WriteAll.h"
+
 namespace console::terminal_signals {
 
 namespace {
@@ -91,13 +93,7 @@ void SetActive(bool isActive) { active = isActive ? 1 : 0; }
 void RestoreNow() {
   if (!active) return;
   active = 0;
-  std::size_t written = 0;
-  while (restoreBytes != nullptr && written < restoreLength) {
-    const ssize_t n = write(outputFd, restoreBytes + written, restoreLength - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += static_cast<std::size_t>(n);
-  }
+  if (restoreBytes != nullptr) WriteAll(outputFd, std::string_view(restoreBytes, restoreLength));
   tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTermios);
 }
 

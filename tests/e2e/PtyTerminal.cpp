@@ -14,6 +14,9 @@
 #include <unistd.h>
 #include <vterm.h>
 
+#include "console/Utf8.h"
+#include "console/WriteAll.h"
+
 namespace e2e {
 
 namespace {
@@ -25,28 +28,10 @@ int Remaining(Clock::time_point deadline) {
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
-void AppendUtf8(std::uint32_t c, std::string& out) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
-
 void ForwardOutput(const char* bytes, size_t length, void* user) {
   // libvterm's answers to queries go back to the program, as a terminal's do.
   const int master = *static_cast<int*>(user);
-  [[maybe_unused]] const ssize_t ignored = write(master, bytes, length);
+  console::WriteAll(master, std::string_view(bytes, length));
 }
 
 }  // namespace
@@ -94,15 +79,7 @@ PtyTerminal::~PtyTerminal() {
   if (vterm_ != nullptr) vterm_free(vterm_);
 }
 
-void PtyTerminal::Send(std::string_view bytes) {
-  std::size_t written = 0;
-  while (written < bytes.size()) {
-    const ssize_t n = write(master_, bytes.data() + written, bytes.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    written += static_cast<std::size_t>(n);
-  }
-}
+void PtyTerminal::Send(std::string_view bytes) { console::WriteAll(master_, bytes); }
 
 bool PtyTerminal::ReadOnce(int timeoutMs) {
   if (hungUp_) return false;
@@ -172,7 +149,7 @@ Cell PtyTerminal::CellAt(int column, int row) const {
   VTermScreenCell raw{};
   vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &raw);
   Cell cell;
-  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0; ++i) AppendUtf8(raw.chars[i], cell.text);
+  for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0; ++i) console::AppendUtf8(raw.chars[i], cell.text);
   if (cell.text.empty()) cell.text = " ";
   const auto convert = [this](VTermColor colour) {
     Colour result;
