@@ -72,7 +72,7 @@ PtyTerminal::Options Program(const ScratchDisk& disk, const std::vector<std::str
   PtyTerminal::Options options;
   options.command = command;
   options.directory = disk.Path();
-  options.environment = {{"TERM", "xterm-16color"}};
+  options.environment = {{"TERM", "xterm-16color"}, {"LC_ALL", "C.UTF-8"}};
   if (colours == Colours::kTrueColour) options.environment["COLORTERM"] = "truecolor";
   return options;
 }

@@ -1,6 +1,6 @@
 #include "menu/TerminalPlatform.h"
 
-#include <cerrno>
+#include <optional>
 #include <csignal>
 #include <ctime>
 #include <spawn.h>
@@ -32,14 +32,17 @@ bool IsStartable(const std::string& path) {
   return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
 }
 
-// Starts `path` with an empty command line, with the break, quit and
-// suspend keys back at their defaults; false when it cannot start.
-bool SpawnAndWait(const std::string& path, const std::string& name) {
+// Starts `path` with an empty command line, with every signal at its
+// default and none blocked, whatever the menu itself had; nothing when it
+// cannot start.
+std::optional<pid_t> Spawn(const std::string& path, const std::string& name) {
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   sigset_t defaults;
   sigemptyset(&defaults);
-  for (const int signal : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU}) sigaddset(&defaults, signal);
+  for (const int signal : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGTERM, SIGHUP, SIGCHLD, SIGPIPE}) {
+    sigaddset(&defaults, signal);
+  }
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   sigset_t noneBlocked;
   sigemptyset(&noneBlocked);
@@ -49,11 +52,8 @@ bool SpawnAndWait(const std::string& path, const std::string& name) {
   pid_t child = 0;
   const int error = posix_spawn(&child, path.c_str(), nullptr, &attributes, argv, environ);
   posix_spawnattr_destroy(&attributes);
-  if (error != 0) return false;
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-  return true;
+  if (error != 0) return std::nullopt;
+  return child;
 }
 
 }  // namespace
@@ -73,9 +73,10 @@ void TerminalPlatform::StartProgram(std::string_view fileName) {
     if (!IsStartable(path)) continue;
     console_.Present();
     device_.Release();
-    const bool started = SpawnAndWait(path, name);
+    const std::optional<pid_t> child = Spawn(path, name);
+    if (child) device_.WaitForProgram(*child);
     device_.Reacquire();
-    if (started) return;
+    if (child) return;
   }
 }
 

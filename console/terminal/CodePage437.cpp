@@ -60,6 +60,8 @@ const std::array<std::string, 256>& Glyphs() {
 
 std::string_view Utf8Glyph(std::uint8_t character) { return Glyphs()[character]; }
 
+char32_t UnicodeOf(std::uint8_t character) { return kCodePoints[character]; }
+
 std::optional<std::uint8_t> CodePage437FromUnicode(char32_t codePoint) {
   if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<std::uint8_t>(codePoint);
   // Code 0 shows as a blank and has no character of its own to type.

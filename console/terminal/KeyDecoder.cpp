@@ -279,8 +279,12 @@ KeyDecoder::Step KeyDecoder::DecodeOne(std::string_view bytes, std::size_t& used
                                        std::vector<InputEvent>& events) {
   const auto byte = static_cast<unsigned char>(bytes.front());
   if (byte == kEscape) return DecodeEscape(bytes, used, events);
-  if (byte >= 0x80) return DecodeUtf8(bytes, used, events);
+  if (byte >= 0x80 && !highBytes_) return DecodeUtf8(bytes, used, events);
   used = 1;
+  if (byte >= 0x80) {
+    if (const auto code = (*highBytes_)[byte - 0x80]) events.push_back(InputEvent::Character(*code));
+    return Step::kDone;
+  }
   if (byte == 0) {
     events.push_back(InputEvent::Extended(3));  // Ctrl+@
   } else if (byte == 3) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,6 +17,13 @@ namespace console {
 // whatever the terminal claims to be. Unknown sequences are dropped whole.
 class KeyDecoder {
  public:
+  // Typed characters come in a character set of one byte a character
+  // (Latin-1, say) instead of UTF-8: each byte from 0x80 on is the code page
+  // 437 character given here, or nothing to drop.
+  void UseSingleByteCharacterSet(const std::array<std::optional<std::uint8_t>, 128>& highBytes) {
+    highBytes_ = highBytes;
+  }
+
   // Decodes `bytes` after whatever was left pending; an unfinished sequence
   // at the end is kept until more bytes come or Flush is called.
   void Feed(std::string_view bytes, std::vector<InputEvent>& events);
@@ -39,6 +48,7 @@ class KeyDecoder {
   bool DiscardByte(char c);
 
   std::string pending_;
+  std::optional<std::array<std::optional<std::uint8_t>, 128>> highBytes_;  // unset: UTF-8
   Discarding discarding_ = Discarding::kNone;
 };
 

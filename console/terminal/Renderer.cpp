@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "console/terminal/CodePage437.h"
 
 namespace console {
 
@@ -22,7 +21,12 @@ int DigitCount(int number) { return number >= 100 ? 3 : number >= 10 ? 2 : 1; }
 int RelativeMoveLength(int distance) { return distance == 1 ? 3 : 3 + DigitCount(distance); }
 int ColumnMoveLength(int x) { return 3 + DigitCount(x); }
 
+// Erasing the rest of a row: "CSI K".
+constexpr std::string_view kEraseToRowEnd = "\x1b[K";
+
 }  // namespace
+
+Renderer::Renderer(ColourDepth depth, RendererOptions options) : depth_(depth), options_(std::move(options)) {}
 
 Renderer::Style Renderer::StyleOf(std::uint8_t attribute) const {
   const int text = attribute & 0x0F;
@@ -141,11 +145,40 @@ void Renderer::MoveTo(int x, int y, std::string& out) {
   row_ = y;
 }
 
+bool Renderer::IsBlank(std::uint8_t character) const {
+  return character == ' ' || character == 0 || character == 255;
+}
+
+bool Renderer::LooksSame(const ScreenBuffer& a, const ScreenBuffer& b, int x, int y) const {
+  const std::uint8_t character = a.Character(x, y);
+  const std::uint8_t attribute = a.Attribute(x, y);
+  if (character == b.Character(x, y) && attribute == b.Attribute(x, y)) return true;
+  if (!IsBlank(character) || !IsBlank(b.Character(x, y))) return false;
+  const Style one = StyleOf(attribute);
+  const Style other = StyleOf(b.Attribute(x, y));
+  if (one.reverse || other.reverse) return one == other;
+  return one.background == other.background;
+}
+
+Renderer::Style Renderer::DrawingStyle(std::uint8_t character, std::uint8_t attribute) const {
+  const Style style = StyleOf(attribute);
+  if (IsBlank(character) && !style.reverse && !style_.reverse && style.background == style_.background) return style_;
+  return style;
+}
+
+void Renderer::SetLineDrawing(bool on, std::string& out) {
+  if (on == lineDrawing_) return;
+  out += on ? options_.lineDrawingOn : options_.lineDrawingOff;
+  lineDrawing_ = on;
+}
+
 void Renderer::PutCell(const ScreenBuffer& screen, int x, int y, std::string& out) {
   const std::uint8_t character = screen.Character(x, y);
   const std::uint8_t attribute = screen.Attribute(x, y);
-  ChangeStyle(StyleOf(attribute), out);
-  out += Utf8Glyph(character);
+  ChangeStyle(DrawingStyle(character, attribute), out);
+  const GlyphTable::Glyph& glyph = options_.glyphs[character];
+  SetLineDrawing(glyph.lineDrawing, out);
+  out += glyph.bytes;
   shown_.SetCell(x, y, character, attribute);
   // With autowrap off the cursor stays in the last column of an 80-column
   // terminal but moves on in a wider one: after column 80 its column is
@@ -153,8 +186,33 @@ void Renderer::PutCell(const ScreenBuffer& screen, int x, int y, std::string& ou
   column_ = x < kScreenWidth ? x + 1 : 0;
 }
 
+bool Renderer::TryEraseRowTail(const ScreenBuffer& screen, int x, int y, std::string& out) {
+  const std::uint8_t character = screen.Character(x, y);
+  if (!IsBlank(character)) return false;
+  const Style look = StyleOf(screen.Attribute(x, y));
+  if (look.reverse || (look.background >= 0 && !options_.erasesInBackground)) return false;
+  int differing = 0;
+  for (int tail = x; tail <= kScreenWidth; ++tail) {
+    const Style other = StyleOf(screen.Attribute(tail, y));
+    if (!IsBlank(screen.Character(tail, y)) || other.reverse || other.background != look.background) return false;
+    if (!LooksSame(screen, shown_, tail, y)) ++differing;
+  }
+  // Writing a few blanks is as cheap as the erase.
+  if (differing <= static_cast<int>(kEraseToRowEnd.size())) return false;
+  MoveTo(x, y, out);
+  ChangeStyle(DrawingStyle(character, screen.Attribute(x, y)), out);
+  out += kEraseToRowEnd;
+  for (int tail = x; tail <= kScreenWidth; ++tail) {
+    shown_.SetCell(tail, y, screen.Character(tail, y), screen.Attribute(tail, y));
+  }
+  return true;
+}
+
 void Renderer::RedrawAll(const ScreenBuffer& screen, std::string& out) {
   out += "\x1b[0m\x1b[H\x1b[2J";
+  // The terminal's line-drawing state is unknown too: start from the normal set.
+  lineDrawing_ = true;
+  SetLineDrawing(false, out);
   style_ = Style{};
   column_ = 1;
   row_ = 1;
@@ -171,17 +229,18 @@ void Renderer::Render(const ScreenBuffer& screen, int cursorX, int cursorY, std:
   } else {
     for (int y = 1; y <= kScreenHeight; ++y) {
       for (int x = 1; x <= kScreenWidth; ++x) {
-        if (screen.Character(x, y) == shown_.Character(x, y) && screen.Attribute(x, y) == shown_.Attribute(x, y)) {
-          continue;
-        }
+        if (LooksSame(screen, shown_, x, y)) continue;
+        if (TryEraseRowTail(screen, x, y, out)) break;
         if (row_ == y && column_ != 0 && column_ < x) {
           // Rewriting a short run of unchanged cells in the current colours
           // is cheaper than a cursor move over them.
           std::size_t rewriteLength = 0;
           bool sameStyle = true;
           for (int gap = column_; gap < x && sameStyle; ++gap) {
-            sameStyle = StyleOf(shown_.Attribute(gap, y)) == style_;
-            rewriteLength += Utf8Glyph(shown_.Character(gap, y)).size();
+            const std::uint8_t character = shown_.Character(gap, y);
+            const GlyphTable::Glyph& glyph = options_.glyphs[character];
+            sameStyle = DrawingStyle(character, shown_.Attribute(gap, y)) == style_ && glyph.lineDrawing == lineDrawing_;
+            rewriteLength += glyph.bytes.size();
           }
           const int distance = x - column_;
           const auto moveLength =
@@ -195,6 +254,8 @@ void Renderer::Render(const ScreenBuffer& screen, int cursorX, int cursorY, std:
       }
     }
   }
+  // Whatever is written next outside a frame is plain text.
+  SetLineDrawing(false, out);
   MoveTo(cursorX, cursorY, out);
 }
 

@@ -4,16 +4,29 @@
 
 #include "console/ScreenBuffer.h"
 #include "console/terminal/ColourDepth.h"
+#include "console/terminal/GlyphTable.h"
 
 namespace console {
 
+// How the renderer may speak to the terminal beyond colours and moves.
+struct RendererOptions {
+  GlyphTable glyphs = GlyphTable::Utf8();
+  std::string lineDrawingOn;   // switches to the line-drawing set, for glyphs that use it
+  std::string lineDrawingOff;  // and back
+  // Erasing to the end of a row fills with the current background colour
+  // (terminfo's bce); without it an erase shows the terminal's default
+  // background, so only a row of default background may be erased.
+  bool erasesInBackground = false;
+};
+
 // Turns frames of cells into the bytes that bring a terminal from what it
-// shows to the new frame: only changed cells, the cheapest cursor moves, one
-// SGR sequence per colour change, nothing at all for an unchanged frame.
-// It assumes autowrap is off, so writing the last column never scrolls.
+// shows to the new frame: only cells that look different, the cheapest
+// cursor moves, one SGR sequence per colour change, nothing at all for an
+// unchanged frame. It assumes autowrap is off, so writing the last column
+// never scrolls.
 class Renderer {
  public:
-  explicit Renderer(ColourDepth depth) : depth_(depth) {}
+  explicit Renderer(ColourDepth depth, RendererOptions options = {});
 
   // Appends to `out` the bytes for `screen` with the cursor at the absolute
   // cell (cursorX, cursorY).
@@ -37,16 +50,29 @@ class Renderer {
   Style StyleOf(std::uint8_t attribute) const;
 
  private:
+  // A blank shows only its background: its text colour, bold and blink are
+  // invisible (unless reversed, when the text colour fills it).
+  bool IsBlank(std::uint8_t character) const;
+  bool LooksSame(const ScreenBuffer& a, const ScreenBuffer& b, int x, int y) const;
+  // The style to draw a cell in: its own, or for a blank on the current
+  // background the current one, which needs no SGR change at all.
+  Style DrawingStyle(std::uint8_t character, std::uint8_t attribute) const;
+  // Erases from column x to the row's end in one sequence when every cell
+  // there is a blank of x's look and the terminal erases in that look.
+  bool TryEraseRowTail(const ScreenBuffer& screen, int x, int y, std::string& out);
   void RedrawAll(const ScreenBuffer& screen, std::string& out);
   void MoveTo(int x, int y, std::string& out);
   void ChangeStyle(const Style& style, std::string& out);
+  void SetLineDrawing(bool on, std::string& out);
   void PutCell(const ScreenBuffer& screen, int x, int y, std::string& out);
   void AppendColour(bool foreground, int colour, std::string& out) const;
 
   ColourDepth depth_;
+  RendererOptions options_;
   ScreenBuffer shown_;       // what the terminal shows now, when valid
   bool shownValid_ = false;
   Style style_;              // the terminal's current SGR state
+  bool lineDrawing_ = false;  // the terminal is in its line-drawing set
   int column_ = 0;           // the terminal's cursor; 0 when unknown
   int row_ = 0;
 };

@@ -7,21 +7,71 @@
 
 namespace console {
 
-ColourDepth DetectColourDepth() {
-  const char* term = std::getenv("TERM");
-  const char* colourTerm = std::getenv("COLORTERM");
-  int colours = -1;  // unknown to the database
-  bool directColour = false;
-  int status = 0;
-  if (term != nullptr && *term != '\0' && setupterm(term, STDOUT_FILENO, &status) == OK) {
-    colours = tigetnum(const_cast<char*>("colors"));
-    if (colours < 0) colours = 0;
-    directColour = colours >= (1 << 24) || tigetflag(const_cast<char*>("RGB")) > 0 ||
-                   tigetflag(const_cast<char*>("Tc")) > 0;
-    del_curterm(cur_term);
+namespace {
+
+std::string StringCapability(const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  // tigetstr answers (char*)-1 for a name that is not a string capability.
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  return WithoutPadding(value);
+}
+
+bool Flag(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
+
+}  // namespace
+
+std::string WithoutPadding(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '$' && i + 1 < text.size() && text[i + 1] == '<') {
+      const std::size_t end = text.find('>', i);
+      if (end != std::string_view::npos) {
+        i = end;
+        continue;
+      }
+    }
+    out += text[i];
   }
-  return ChooseColourDepth(term != nullptr ? term : "", colourTerm != nullptr ? colourTerm : "", colours,
-                           directColour);
+  return out;
+}
+
+std::optional<TerminalCapabilities> ReadTerminalCapabilities(std::string& error) {
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || *term == '\0') {
+    error = "TERM is not set, so the terminal's kind is unknown";
+    return std::nullopt;
+  }
+  int status = 0;
+  if (setupterm(term, STDOUT_FILENO, &status) != OK) {
+    error = std::string("the terminal type '") + term + "' is not in the terminal database";
+    return std::nullopt;
+  }
+  TerminalCapabilities capabilities;
+  const bool canMoveCursor = !StringCapability("cup").empty();
+  if (canMoveCursor) {
+    int colours = tigetnum(const_cast<char*>("colors"));
+    if (colours < 0) colours = 0;
+    const bool directColour = colours >= (1 << 24) || Flag("RGB") || Flag("Tc");
+    const char* colourTerm = std::getenv("COLORTERM");
+    capabilities.depth = ChooseColourDepth(term, colourTerm != nullptr ? colourTerm : "", colours, directColour);
+    capabilities.enterAlternateScreen = StringCapability("smcup");
+    capabilities.exitAlternateScreen = StringCapability("rmcup");
+    capabilities.autowrapOff = StringCapability("rmam");
+    capabilities.autowrapOn = StringCapability("smam");
+    capabilities.cursorNormal = StringCapability("cnorm");
+    capabilities.ringBell = StringCapability("bel");
+    capabilities.enableLineDrawing = StringCapability("enacs");
+    capabilities.lineDrawingOn = StringCapability("smacs");
+    capabilities.lineDrawingOff = StringCapability("rmacs");
+    capabilities.lineDrawingMap = StringCapability("acsc");
+    capabilities.erasesInBackground = Flag("bce");
+  }
+  del_curterm(cur_term);
+  if (!canMoveCursor) {
+    error = std::string("the terminal type '") + term + "' cannot move the cursor";
+    return std::nullopt;
+  }
+  return capabilities;
 }
 
 }  // namespace console

@@ -1,11 +1,37 @@
 #pragma once
 
+#include <optional>
+#include <string>
+
 #include "console/terminal/ColourDepth.h"
 
 namespace console {
 
-// Asks the terminal database and the environment how many colours the
-// terminal on standard output shows.
-ColourDepth DetectColourDepth();
+// What the terminal database says about the terminal on standard output,
+// as far as drawing the PC's screen goes. Strings are ready to write
+// (padding removed); an empty string means the terminal has no such thing.
+struct TerminalCapabilities {
+  ColourDepth depth = ColourDepth::kMonochrome;
+  std::string enterAlternateScreen;  // smcup
+  std::string exitAlternateScreen;   // rmcup
+  std::string autowrapOff;           // rmam
+  std::string autowrapOn;            // smam
+  std::string cursorNormal;          // cnorm
+  std::string ringBell;              // bel
+  std::string enableLineDrawing;     // enacs: makes the line-drawing set available
+  std::string lineDrawingOn;         // smacs
+  std::string lineDrawingOff;        // rmacs
+  std::string lineDrawingMap;        // acsc: pairs of VT100 line-drawing character, terminal's character
+  bool erasesInBackground = false;   // bce: erasing fills with the current background colour
+};
+
+// Reads the database entry named by TERM. Nothing, and a one-line `error`
+// naming what is missing, when the terminal cannot show the screen: TERM
+// unset, no entry for it, or no cursor addressing.
+std::optional<TerminalCapabilities> ReadTerminalCapabilities(std::string& error);
+
+// `text` without terminfo's padding ("$<5>", "$<2*/>"), which is a delay
+// for the library to make, not bytes for the terminal.
+std::string WithoutPadding(std::string_view text);
 
 }  // namespace console

@@ -1,16 +1,20 @@
 #include "console/terminal/TerminalDevice.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <csignal>
+#include <cstdlib>
 #include <ctime>
+#include <fcntl.h>
 #include <linux/kd.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "console/WriteAll.h"
-#include "console/terminal/TerminalCapabilities.h"
 #include "console/terminal/TerminalSignals.h"
 
 namespace console {
@@ -18,20 +22,33 @@ namespace console {
 namespace {
 
 // How long the rest of a key's sequence may take after its ESC; a lone Esc
-// is reported once this has passed without more bytes.
+// is reported once this has passed without more bytes. ESCDELAY (in
+// milliseconds, as curses programs read it) changes it within sane bounds.
 constexpr int kEscapeTimeoutMs = 20;
+constexpr int kShortestEscapeTimeoutMs = 1;
+constexpr int kLongestEscapeTimeoutMs = 1000;
+// A frame the terminal takes nothing of for this long is dropped; the next
+// one is drawn whole.
+constexpr int kWriteTimeoutMs = 2000;
+// How often a drawing program looks at its input for the break key.
+constexpr auto kInputCheckInterval = std::chrono::milliseconds(2);
+// How long a started program has to end after it was asked to.
+constexpr int kProgramGraceMs = 1000;
 // The PC speaker's timer runs at this rate; a tone's divisor is rate / hz.
 constexpr long kSpeakerTimerHz = 1193180;
+
+// What a program before us may have left on: a scroll region, origin mode,
+// insert mode, another character set, mouse reports, bracketed paste.
+constexpr std::string_view kResetModes =
+    "\x1b[r\x1b[?6l\x1b[4l\x1b(B\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?2004l";
 
 termios RawModes(const termios& saved) {
   termios raw = saved;
   raw.c_iflag &= ~static_cast<tcflag_t>(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON);
   raw.c_oflag &= ~static_cast<tcflag_t>(OPOST);
-  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN);
-  // The terminal driver still turns the break, quit and suspend keys into
-  // signals, so a break is noticed even while we draw. NOFLSH keeps it from
-  // throwing away output we already sent; we empty the input ourselves.
-  raw.c_lflag |= ISIG | NOFLSH;
+  // The break, suspend and quit keys arrive as bytes and are ours to act
+  // on: the terminal sends no signal to the programs that started us.
+  raw.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL | ICANON | IEXTEN | ISIG);
   raw.c_cflag &= ~static_cast<tcflag_t>(CSIZE | PARENB);
   raw.c_cflag |= CS8;
   raw.c_cc[VMIN] = 1;
@@ -44,6 +61,68 @@ bool IsLinuxConsole() {
   return ioctl(STDOUT_FILENO, KDGKBTYPE, &keyboardType) == 0;
 }
 
+int EscapeTimeout() {
+  const char* text = std::getenv("ESCDELAY");
+  if (text == nullptr || *text == '\0') return kEscapeTimeoutMs;
+  char* end = nullptr;
+  errno = 0;
+  const long value = std::strtol(text, &end, 10);
+  if (*end != '\0' || errno != 0) return kEscapeTimeoutMs;
+  return static_cast<int>(std::clamp<long>(value, kShortestEscapeTimeoutMs, kLongestEscapeTimeoutMs));
+}
+
+// A descriptor of our own for the terminal, so that it can be non-blocking
+// without changing the descriptor we share with the shell.
+int OpenOutput() {
+  char name[256];
+  if (ttyname_r(STDOUT_FILENO, name, sizeof name) == 0) {
+    const int fd = open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) return fd;
+  }
+  return STDOUT_FILENO;
+}
+
+std::string Or(const std::string& capability, std::string_view fallback) {
+  return capability.empty() ? std::string(fallback) : capability;
+}
+
+// A byte the reader's terminal settings give a job (the break key, say);
+// 0 when that job has no key.
+unsigned char ControlKey(const termios& saved, int index) {
+  const cc_t key = saved.c_cc[index];
+  return key == _POSIX_VDISABLE ? 0 : static_cast<unsigned char>(key);
+}
+
+int MillisecondsSince(std::chrono::steady_clock::time_point start) {
+  return static_cast<int>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+// Waits up to `timeoutMs` for `child` to end; true when it has.
+bool Reaped(pid_t child, int timeoutMs) {
+  const auto start = std::chrono::steady_clock::now();
+  for (;;) {
+    int status = 0;
+    const pid_t result = waitpid(child, &status, WNOHANG);
+    if (result == child || (result < 0 && errno == ECHILD)) return true;
+    const int left = timeoutMs - MillisecondsSince(start);
+    if (left <= 0) return false;
+    pollfd wake{terminal_signals::WakeDescriptor(), POLLIN, 0};
+    poll(&wake, 1, std::min(left, 10));
+    terminal_signals::DrainWake();
+  }
+}
+
+// Asks `child` to end with `signal`, and makes sure after a short grace.
+void EndProgram(pid_t child, int signal) {
+  kill(child, signal);
+  if (Reaped(child, kProgramGraceMs)) return;
+  kill(child, SIGKILL);
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
 }  // namespace
 
 std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::string& error) {
@@ -51,49 +130,112 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::string& error) {
     error = "standard input and output must be a terminal";
     return nullptr;
   }
+  // The locale's character set decides what we may write and how typed
+  // characters come in.
+  std::setlocale(LC_CTYPE, "");
+  const auto capabilities = ReadTerminalCapabilities(error);
+  if (!capabilities) return nullptr;
   termios saved{};
   if (tcgetattr(STDIN_FILENO, &saved) != 0) {
     error = "cannot read the terminal's modes";
     return nullptr;
   }
-  std::unique_ptr<TerminalDevice> device(new TerminalDevice(saved, DetectColourDepth(), IsLinuxConsole()));
+  std::unique_ptr<TerminalDevice> device(new TerminalDevice(saved, *capabilities, IsLinuxConsole(), OpenOutput()));
   device->EnterOurModes();
   return device;
 }
 
-TerminalDevice::TerminalDevice(const termios& saved, ColourDepth depth, bool linuxConsole)
-    : saved_(saved), renderer_(depth), linuxConsole_(linuxConsole) {
-  // The alternate screen, autowrap off, the cursor shown; an underline
-  // cursor as on the PC where the terminal knows cursor shapes.
-  enterSequence_ = "\x1b[?1049h\x1b[?7l\x1b[?25h";
-  restoreSequence_ = "\x1b[0m\x1b[?7h\x1b[?25h";
-  if (!linuxConsole_) {
-    enterSequence_ += "\x1b[3 q";
-    restoreSequence_ += "\x1b[0 q";
-  }
-  restoreSequence_ += "\x1b[?1049l";
+TerminalDevice::TerminalDevice(const termios& saved, const TerminalCapabilities& capabilities, bool linuxConsole,
+                               int outputFd)
+    : saved_(saved),
+      capabilities_(capabilities),
+      renderer_(capabilities.depth,
+                RendererOptions{GlyphTable::ForCurrentLocale(capabilities.lineDrawingMap), capabilities.lineDrawingOn,
+                                capabilities.lineDrawingOff, capabilities.erasesInBackground}),
+      escapeTimeoutMs_(EscapeTimeout()),
+      linuxConsole_(linuxConsole),
+      outputFd_(outputFd) {
+  if (!LocaleIsUtf8()) decoder_.UseSingleByteCharacterSet(HighBytesOfCurrentLocale());
+  BuildSequences();
   terminal_signals::InstallHandlers();
-  terminal_signals::Arm(STDOUT_FILENO, saved_, restoreSequence_);
 }
 
-TerminalDevice::~TerminalDevice() { Finish(false); }
+TerminalDevice::~TerminalDevice() {
+  Finish(false);
+  if (outputFd_ != STDOUT_FILENO) close(outputFd_);
+}
+
+void TerminalDevice::BuildSequences() {
+  const TerminalCapabilities& c = capabilities_;
+  // The alternate screen, autowrap off, the cursor shown, the line-drawing
+  // set made available; an underline cursor as on the PC where the
+  // terminal knows cursor shapes.
+  enterSequence_ = c.enterAlternateScreen;
+  enterSequence_ += kResetModes;
+  enterSequence_ += c.lineDrawingOff + c.enableLineDrawing;
+  enterSequence_ += Or(c.autowrapOff, "\x1b[?7l") + Or(c.cursorNormal, "\x1b[?25h");
+  if (!linuxConsole_) enterSequence_ += "\x1b[3 q";
+
+  handOverSequence_ = "\x1b[0m" + c.lineDrawingOff + Or(c.autowrapOn, "\x1b[?7h") + Or(c.cursorNormal, "\x1b[?25h");
+  if (!linuxConsole_) handOverSequence_ += "\x1b[0 q";
+  // Without an alternate screen, at least leave no picture behind.
+  handOverSequence_ += Or(c.exitAlternateScreen, "\x1b[H\x1b[2J");
+  restoreSequence_ = handOverSequence_;
+  if (originalColumns_ > 0) {
+    restoreSequence_ += "\x1b[8;" + std::to_string(originalRows_) + ";" + std::to_string(originalColumns_) + "t";
+  }
+}
 
 void TerminalDevice::EnterOurModes() {
+  // Our modes first, then the first byte: with the reader's own modes a ^S
+  // typed just now would stop our output for good.
+  terminal_signals::Arm(outputFd_, saved_, restoreSequence_);
   const termios raw = RawModes(saved_);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
   WriteAll(enterSequence_);
-  terminal_signals::SetActive(true);
   ours_ = true;
   renderer_.Invalidate();
   columns_ = rows_ = 0;
   CheckSize(false);
 }
 
+void TerminalDevice::GiveBack() {
+  // The terminal keeps its size: it is ours again soon.
+  terminal_signals::Arm(outputFd_, saved_, handOverSequence_);
+  terminal_signals::RestoreNow();
+}
+
 void TerminalDevice::Release() {
   StopTone();
-  terminal_signals::RestoreNow();
+  GiveBack();
   ours_ = false;
   terminal_signals::HandOverKeys();
+}
+
+void TerminalDevice::WaitForProgram(pid_t child) {
+  for (;;) {
+    int status = 0;
+    const pid_t result = waitpid(child, &status, WNOHANG);
+    if (result == child || (result < 0 && errno != EINTR)) return;
+    if (const int signal = terminal_signals::TakeTermination()) {
+      EndProgram(child, signal);
+      // Whatever modes the program left, the reader gets their own back.
+      const termios raw = RawModes(saved_);
+      tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
+      terminal_signals::Arm(outputFd_, saved_, restoreSequence_);
+      terminal_signals::EndAsSignal(signal);
+    }
+    // The first break key is the program's own; a program still running
+    // after the second one is not listening.
+    if (terminal_signals::HandOverBreaks() >= 2) {
+      EndProgram(child, SIGTERM);
+      return;
+    }
+    // Every handler of the hand-over wakes this: the program's end too.
+    pollfd wake{terminal_signals::WakeDescriptor(), POLLIN, 0};
+    poll(&wake, 1, -1);
+    terminal_signals::DrainWake();
+  }
 }
 
 void TerminalDevice::Reacquire() {
@@ -106,10 +248,10 @@ void TerminalDevice::Reacquire() {
   terminal_signals::TakeResize();
   terminal_signals::DrainWake();
   tcflush(STDIN_FILENO, TCIFLUSH);
-  std::vector<InputEvent> discarded;
-  decoder_.Flush(discarded);
-  // Undo modes a program may leave behind: mouse reports, bracketed paste.
-  WriteAll("\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?2004l");
+  readAhead_.clear();
+  breakPending_ = suspendPending_ = false;
+  decoder_.Flush(readAhead_);
+  readAhead_.clear();
   EnterOurModes();
 }
 
@@ -135,6 +277,15 @@ void TerminalDevice::CheckSize(bool repaint) {
   rows_ = size.ws_row;
   renderer_.Invalidate();
   tooSmall_ = columns_ < kScreenWidth || rows_ < kScreenHeight;
+  if (tooSmall_ && originalColumns_ == 0) {
+    // Terminals of the xterm kind grow when asked; at exit we ask for the
+    // old size back.
+    originalColumns_ = columns_;
+    originalRows_ = rows_;
+    WriteAll("\x1b[8;" + std::to_string(kScreenHeight) + ";" + std::to_string(kScreenWidth) + "t");
+    BuildSequences();
+    if (ours_) terminal_signals::Arm(outputFd_, saved_, restoreSequence_);
+  }
   if (tooSmall_) {
     ShowSizeNotice();
   } else if (repaint && havePresented_) {
@@ -144,8 +295,8 @@ void TerminalDevice::CheckSize(bool repaint) {
 
 void TerminalDevice::ShowSizeNotice() {
   std::string notice = "\x1b[0m\x1b[H\x1b[2J";
-  notice += "Screen too small.\r\nNeeds 80 x 25,\r\nnow " + std::to_string(columns_) + " x " +
-            std::to_string(rows_) + ".\r\nPlease enlarge it.";
+  notice += "Screen too small.\r\nNeeds " + std::to_string(kScreenWidth) + " x " + std::to_string(kScreenHeight) +
+            ",\r\nnow " + std::to_string(columns_) + " x " + std::to_string(rows_) + ".\r\nPlease enlarge it.";
   WriteAll(notice);
 }
 
@@ -163,71 +314,111 @@ void TerminalDevice::Present(const ScreenBuffer& screen, int cursorX, int cursor
   if (!ours_ || tooSmall_) return;
   output_.clear();
   renderer_.Render(screen, cursorX, cursorY, output_);
-  WriteAll(output_);
+  if (!console::WriteAll(outputFd_, output_, kWriteTimeoutMs)) renderer_.Invalidate();
 }
 
 void TerminalDevice::Suspend() {
-  terminal_signals::RestoreNow();
+  GiveBack();
   ours_ = false;
   signal(SIGTSTP, SIG_DFL);
-  raise(SIGTSTP);  // stops here until the shell continues us
+  // The whole job stops, as the terminal's own suspend key would stop it,
+  // so that a shell waiting on a parent of ours gets the terminal back.
+  kill(0, SIGTSTP);
   terminal_signals::InstallHandlers();
   terminal_signals::TakeContinue();
   EnterOurModes();
   Repaint();
 }
 
-bool TerminalDevice::BreakRequested() { return terminal_signals::PeekBreak(); }
+void TerminalDevice::Quit() { terminal_signals::EndAsSignal(SIGQUIT); }
 
-bool TerminalDevice::ReadAvailableBytes(std::vector<InputEvent>& events) {
-  bool any = false;
+bool TerminalDevice::BreakRequested() {
+  if (breakPending_ || terminal_signals::PeekBreak()) return true;
+  // A cheap look at the input while drawing, at most every few milliseconds.
+  const auto now = Clock::now();
+  if (now - lastInputCheck_ < kInputCheckInterval) return false;
+  lastInputCheck_ = now;
+  TakeInputBytes();
+  return breakPending_;
+}
+
+void TerminalDevice::TakeInputBytes() {
+  const unsigned char breakKey = ControlKey(saved_, VINTR);
+  const unsigned char suspendKey = ControlKey(saved_, VSUSP);
+  const unsigned char quitKey = ControlKey(saved_, VQUIT);
   char buffer[4096];
-  pollfd input{STDIN_FILENO, POLLIN, 0};
-  while (poll(&input, 1, 0) > 0) {
+  for (;;) {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    const int ready = poll(&input, 1, 0);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready <= 0) return;
     if ((input.revents & POLLIN) == 0) {
-      // The terminal has gone (its window closed): end as on a hangup.
-      if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) raise(SIGHUP);
-      return any;
+      // The terminal has gone (its window closed): end as on a hangup,
+      // whatever the signal mask says of SIGHUP.
+      if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) terminal_signals::EndAsSignal(SIGHUP);
+      return;
     }
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-    if (n <= 0) {
-      raise(SIGHUP);
-      return any;
+    if (n <= 0) terminal_signals::EndAsSignal(SIGHUP);  // end of input or EIO
+
+    // The job keys stand alone: never part of a key's sequence.
+    std::size_t start = 0;
+    for (std::size_t i = 0; i < static_cast<std::size_t>(n); ++i) {
+      const auto byte = static_cast<unsigned char>(buffer[i]);
+      if (byte == 0 || (byte != breakKey && byte != suspendKey && byte != quitKey)) continue;
+      decoder_.Feed(std::string_view(buffer + start, i - start), readAhead_);
+      start = i + 1;
+      if (byte == quitKey) Quit();
+      if (byte == breakKey) breakPending_ = true;
+      else suspendPending_ = true;
     }
-    decoder_.Feed(std::string_view(buffer, static_cast<std::size_t>(n)), events);
-    any = true;
+    decoder_.Feed(std::string_view(buffer + start, static_cast<std::size_t>(n) - start), readAhead_);
+    if (decoder_.HasPending()) pendingSince_ = Clock::now();
+    // Byte 3 is the break key even where the settings give it no job.
+    const auto breaks = std::erase_if(readAhead_, [](const InputEvent& e) { return e.kind == InputEvent::Kind::kBreak; });
+    if (breaks > 0) breakPending_ = true;
   }
-  return any;
 }
 
 void TerminalDevice::ReadInput(std::vector<InputEvent>& events, bool wait) {
   for (;;) {
-    if (terminal_signals::TakeBreak()) {
+    if (terminal_signals::TakeBreak()) breakPending_ = true;  // a SIGINT from outside
+    if (terminal_signals::TakeSuspend()) suspendPending_ = true;
+    if (terminal_signals::TakeContinue()) Repaint();
+    if (terminal_signals::TakeResize()) CheckSize(true);
+
+    TakeInputBytes();
+    if (breakPending_) {
+      breakPending_ = false;
+      readAhead_.clear();
       tcflush(STDIN_FILENO, TCIFLUSH);
       events.push_back(InputEvent::Break());
       return;
     }
-    if (terminal_signals::TakeSuspend()) Suspend();
-    if (terminal_signals::TakeContinue()) Repaint();
-    if (terminal_signals::TakeResize()) CheckSize(true);
-
-    if (ReadAvailableBytes(events) && decoder_.HasPending()) pendingSince_ = Clock::now();
+    if (suspendPending_) {
+      suspendPending_ = false;
+      Suspend();
+      continue;
+    }
     // An unfinished sequence that has waited long enough is what it is: a
     // lone Esc, say. Checked here too, for programs that poll for keys.
-    const int waited = static_cast<int>(
-        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - pendingSince_).count());
-    if (decoder_.HasPending() && waited >= kEscapeTimeoutMs) decoder_.Flush(events);
+    const int waited = MillisecondsSince(pendingSince_);
+    if (decoder_.HasPending() && waited >= escapeTimeoutMs_) decoder_.Flush(readAhead_);
+    // No key acts on a screen the reader cannot see.
+    if (tooSmall_) readAhead_.clear();
+    events.insert(events.end(), readAhead_.begin(), readAhead_.end());
+    readAhead_.clear();
     if (!events.empty() || !wait) return;
 
     pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::WakeDescriptor(), POLLIN, 0}};
-    const int timeout = decoder_.HasPending() ? kEscapeTimeoutMs - waited : -1;
+    const int timeout = decoder_.HasPending() ? std::max(escapeTimeoutMs_ - waited, 0) : -1;
     const int ready = poll(waits, 2, timeout);
     if (ready > 0 && (waits[1].revents & POLLIN) != 0) terminal_signals::DrainWake();
   }
 }
 
-void TerminalDevice::Bell() { WriteAll("\a"); }
+void TerminalDevice::Bell() { WriteAll(Or(capabilities_.ringBell, "\a")); }
 
 void TerminalDevice::StartTone(int hz) {
   if (linuxConsole_) {
@@ -249,6 +440,6 @@ void TerminalDevice::Sleep(int milliseconds) {
   }
 }
 
-void TerminalDevice::WriteAll(std::string_view bytes) { console::WriteAll(STDOUT_FILENO, bytes); }
+void TerminalDevice::WriteAll(std::string_view bytes) { console::WriteAll(outputFd_, bytes, kWriteTimeoutMs); }
 
 }  // namespace console

@@ -3,22 +3,28 @@
 #include <chrono>
 #include <memory>
 #include <string>
+#include <sys/types.h>
 #include <termios.h>
+#include <vector>
 
 #include "console/ConsoleDevice.h"
 #include "console/terminal/KeyDecoder.h"
 #include "console/terminal/Renderer.h"
+#include "console/terminal/TerminalCapabilities.h"
 
 namespace console {
 
-// The console on a real terminal: standard input and output in raw mode on
-// the alternate screen, autowrap off, keys decoded, frames rendered as the
-// difference to what the terminal shows, and the terminal restored on every
-// way out.
+// The console on a real terminal: standard input in raw mode, the screen
+// drawn on the alternate screen with autowrap off, in the character set of
+// the reader's locale; keys decoded, the break, suspend and quit keys read
+// as bytes and acted on here (no signal reaches the programs that started
+// us); frames rendered as the difference to what the terminal shows, and
+// the terminal restored on every way out.
 class TerminalDevice : public ConsoleDevice {
  public:
-  // Takes over the terminal; nullptr and `error` when standard input or
-  // output is not a terminal.
+  // Takes over the terminal; nullptr and a one-line `error` when standard
+  // input or output is not a terminal, or the terminal cannot show the
+  // screen. The terminal is left untouched then.
   static std::unique_ptr<TerminalDevice> Open(std::string& error);
   ~TerminalDevice() override;
 
@@ -33,6 +39,10 @@ class TerminalDevice : public ConsoleDevice {
   // Gives the terminal back exactly as at exit, for another program that
   // takes it over; the break key is that program's until Reacquire.
   void Release();
+  // Waits for the started program `child` to end. A termination signal to
+  // us is passed on to it; a second break key ends a program that ignores
+  // the first. After a termination signal we end too, once it has gone.
+  void WaitForProgram(pid_t child);
   // Takes the terminal again in our own modes, whatever the other program
   // left, and makes the next frame a full repaint.
   void Reacquire();
@@ -43,34 +53,49 @@ class TerminalDevice : public ConsoleDevice {
   ColourDepth Depth() const { return renderer_.Depth(); }
 
  private:
-  TerminalDevice(const termios& saved, ColourDepth depth, bool linuxConsole);
+  TerminalDevice(const termios& saved, const TerminalCapabilities& capabilities, bool linuxConsole, int outputFd);
+  void BuildSequences();
   void EnterOurModes();
+  // Restores the terminal for a while, leaving its size as it is.
+  void GiveBack();
   // Reads the terminal's size; shows the size notice when it is too small.
   void CheckSize(bool repaint);
   void ShowSizeNotice();
   void Suspend();
+  [[noreturn]] void Quit();
   void Repaint();
-  // Decodes whatever bytes are ready; true when there were any.
-  bool ReadAvailableBytes(std::vector<InputEvent>& events);
+  // Reads and decodes whatever bytes are ready: keys into readAhead_, the
+  // break and suspend keys into their flags; the quit key ends us here.
+  void TakeInputBytes();
   void WriteAll(std::string_view bytes);
 
   termios saved_;
+  TerminalCapabilities capabilities_;
   Renderer renderer_;
   KeyDecoder decoder_;
   using Clock = std::chrono::steady_clock;
-  Clock::time_point pendingSince_;  // when the decoder's unfinished sequence began
+  Clock::time_point pendingSince_;    // when the decoder's unfinished sequence began
+  Clock::time_point lastInputCheck_;  // the last look for a break while drawing
+  int escapeTimeoutMs_;
   bool linuxConsole_;
+  int outputFd_;  // our own descriptor of the terminal, never blocking for good
+  std::vector<InputEvent> readAhead_;  // keys decoded but not yet handed out
+  bool breakPending_ = false;
+  bool suspendPending_ = false;
   bool toneSounding_ = false;
   bool ours_ = false;      // our modes are set
   bool tooSmall_ = false;  // the size notice is showing instead of the screen
   int columns_ = 0;
   int rows_ = 0;
+  int originalColumns_ = 0;  // the size before we asked the terminal to grow; 0 if we did not
+  int originalRows_ = 0;
   ScreenBuffer lastScreen_;  // the last frame presented, for repaints
   int lastCursorX_ = 1;
   int lastCursorY_ = 1;
   bool havePresented_ = false;
   std::string enterSequence_;
-  std::string restoreSequence_;
+  std::string restoreSequence_;   // for the end: the old size asked back too
+  std::string handOverSequence_;  // for another program or a suspend
   std::string output_;  // reused for each frame
 };
 

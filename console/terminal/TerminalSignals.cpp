@@ -13,6 +13,9 @@ namespace console::terminal_signals {
 
 namespace {
 
+// A handler's restore gives up on a terminal that takes nothing for this long.
+constexpr int kRestoreTimeoutMs = 500;
+
 int outputFd = -1;
 termios savedTermios{};
 const char* restoreBytes = nullptr;
@@ -23,6 +26,8 @@ volatile std::sig_atomic_t breakFlag = 0;
 volatile std::sig_atomic_t resizeFlag = 0;
 volatile std::sig_atomic_t suspendFlag = 0;
 volatile std::sig_atomic_t continueFlag = 0;
+volatile std::sig_atomic_t terminationSignal = 0;
+volatile std::sig_atomic_t handOverBreaks = 0;
 int wakePipe[2] = {-1, -1};
 
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
@@ -43,6 +48,12 @@ void OnFlagSignal(int signal) {
     case SIGCONT: continueFlag = 1; break;
     default: break;
   }
+  Wake();
+}
+
+void OnHandOverSignal(int signal) {
+  if (signal == SIGINT) handOverBreaks = handOverBreaks + 1;
+  if (signal == SIGTERM || signal == SIGHUP) terminationSignal = signal;
   Wake();
 }
 
@@ -75,11 +86,17 @@ bool Take(volatile std::sig_atomic_t& flag) {
 }  // namespace
 
 void Arm(int fd, const termios& savedModes, std::string_view restoreSequence) {
+  // No handler may see the sequence half replaced.
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &previous);
   outputFd = fd;
   savedTermios = savedModes;
   restoreBytes = restoreSequence.data();
   restoreLength = restoreSequence.size();
   active = 1;
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
   static bool atExitRegistered = false;
   if (!atExitRegistered) {
     std::atexit(RestoreNow);
@@ -93,8 +110,21 @@ void SetActive(bool isActive) { active = isActive ? 1 : 0; }
 void RestoreNow() {
   if (!active) return;
   active = 0;
-  if (restoreBytes != nullptr) WriteAll(outputFd, std::string_view(restoreBytes, restoreLength));
+  // Written while our modes still hold: flow control is off, so a ^S the
+  // reader typed cannot stop this output.
+  if (restoreBytes != nullptr) WriteAll(outputFd, std::string_view(restoreBytes, restoreLength), kRestoreTimeoutMs);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTermios);
+}
+
+void EndAsSignal(int signal) {
+  RestoreNow();
+  Install(signal, SIG_DFL, 0);
+  sigset_t only;
+  sigemptyset(&only);
+  sigaddset(&only, signal);
+  sigprocmask(SIG_UNBLOCK, &only, nullptr);
+  raise(signal);
+  _exit(128 + signal);  // a signal whose default is to go on: end all the same
 }
 
 void InstallHandlers() {
@@ -103,10 +133,13 @@ void InstallHandlers() {
   }
   for (const int signal : {SIGINT, SIGWINCH, SIGTSTP, SIGCONT}) Install(signal, OnFlagSignal, SA_RESTART);
   for (const int signal : kFatalSignals) Install(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
+  Install(SIGCHLD, SIG_DFL, 0);
 }
 
 void HandOverKeys() {
-  Install(SIGINT, SIG_IGN, 0);
+  handOverBreaks = 0;
+  terminationSignal = 0;
+  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGCHLD}) Install(signal, OnHandOverSignal, 0);
   Install(SIGQUIT, SIG_IGN, 0);
   Install(SIGTSTP, SIG_DFL, 0);
 }
@@ -124,5 +157,13 @@ bool PeekBreak() { return breakFlag != 0; }
 bool TakeResize() { return Take(resizeFlag); }
 bool TakeSuspend() { return Take(suspendFlag); }
 bool TakeContinue() { return Take(continueFlag); }
+
+int TakeTermination() {
+  const int signal = terminationSignal;
+  terminationSignal = 0;
+  return signal;
+}
+
+int HandOverBreaks() { return handOverBreaks; }
 
 }  // namespace console::terminal_signals

@@ -58,7 +58,7 @@ TEST(ConsoleEndToEnd, ShowsEveryGlyphAndColourAsATerminalSeesThem) {
 
 TEST(ConsoleEndToEnd, SixteenColourTerminalsGetTheAnsiColoursInTheirOrder) {
   PtyTerminal::Options options = DemoOptions();
-  options.environment = {{"TERM", "xterm-16color"}};
+  options.environment = {{"TERM", "xterm-16color"}, {"LC_ALL", "C.UTF-8"}};
   PtyTerminal terminal(options);
   ASSERT_TRUE(DemoReady(terminal));
   const int ansi[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};

@@ -34,7 +34,7 @@ class PtyTerminal {
     std::vector<std::string> command;  // program path and arguments
     std::string directory;             // where it starts; empty: here
     std::map<std::string, std::string> environment = {
-        {"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}};
+        {"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}, {"LC_ALL", "C.UTF-8"}};
     int columns = 80;
     int rows = 25;
   };

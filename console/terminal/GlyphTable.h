@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace console {
+
+// What to send a terminal for each of the 256 code page 437 characters, in
+// the character set of the reader's locale: the glyph itself where the set
+// has it, a frame or shade character from the terminal's line-drawing set
+// (double lines drawn single), or else a plain ASCII stand-in. Every entry
+// takes exactly one column.
+class GlyphTable {
+ public:
+  struct Glyph {
+    std::string bytes;
+    bool lineDrawing = false;  // sent inside the line-drawing set (smacs ... rmacs)
+  };
+
+  // Bytes of `codePoint` in the locale's character set, or nothing when the
+  // set lacks it.
+  using Encoder = std::function<std::optional<std::string>(char32_t codePoint)>;
+
+  // The UTF-8 glyphs of every character.
+  static GlyphTable Utf8();
+  // For another character set; `lineDrawingMap` is terminfo's acsc (empty
+  // when the terminal has no line-drawing set).
+  static GlyphTable ForCharacterSet(const Encoder& encode, std::string_view lineDrawingMap);
+  // For the character set of the current locale (LC_CTYPE), through the C
+  // library's own conversion.
+  static GlyphTable ForCurrentLocale(std::string_view lineDrawingMap);
+
+  const Glyph& operator[](std::uint8_t character) const { return glyphs_[character]; }
+  bool UsesLineDrawing() const { return usesLineDrawing_; }
+  bool IsUtf8() const { return utf8_; }
+
+ private:
+  std::array<Glyph, 256> glyphs_;
+  bool usesLineDrawing_ = false;
+  bool utf8_ = false;
+};
+
+// True when the current locale's character set is UTF-8.
+bool LocaleIsUtf8();
+
+// The code page 437 code of each byte 0x80 to 0xFF typed in the current
+// locale's character set, when that set has one byte a character; nothing
+// for bytes it cannot show (and for every byte of a multibyte set).
+std::array<std::optional<std::uint8_t>, 128> HighBytesOfCurrentLocale();
+
+}  // namespace console
