@@ -1,0 +1,53 @@
+# Installing the disk like any program, and its Debian package.
+#
+# Under the prefix: the launcher in bin/, the programs in libexec/, the
+# documents in share/, beside a manual page, a desktop entry and the
+# copyright and changelog files. The launcher finds the rest from its own
+# place, so the prefix may be chosen at install time (cmake --install
+# --prefix DIR) and the install may be moved.
+
+set(PACKAGING_DIR ${CMAKE_BINARY_DIR}/packaging)
+set(DOC_DIR share/doc/${POETRY_PACKAGE})
+
+configure_file(${CMAKE_CURRENT_LIST_DIR}/orvel-poetry.in ${PACKAGING_DIR}/orvel-poetry @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/orvel-poetry.1 ${PACKAGING_DIR}/orvel-poetry.1 @ONLY)
+configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog ${PACKAGING_DIR}/changelog COPYONLY)
+
+# Manual pages and changelogs go compressed, without a time stamp, so that
+# the same sources give the same package.
+foreach(file orvel-poetry.1 changelog)
+  add_custom_command(OUTPUT ${PACKAGING_DIR}/${file}.gz
+    COMMAND gzip -9nkf ${file}
+    DEPENDS ${PACKAGING_DIR}/${file}
+    WORKING_DIRECTORY ${PACKAGING_DIR}
+    VERBATIM)
+endforeach()
+add_custom_target(install_files ALL DEPENDS ${PACKAGING_DIR}/orvel-poetry.1.gz ${PACKAGING_DIR}/changelog.gz)
+
+install(PROGRAMS ${PACKAGING_DIR}/orvel-poetry DESTINATION bin)
+install(FILES ${PACKAGING_DIR}/orvel-poetry.1.gz DESTINATION share/man/man1)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/orvel-poetry.desktop DESTINATION share/applications)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${PACKAGING_DIR}/changelog.gz DESTINATION ${DOC_DIR})
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
+  DESTINATION share/lintian/overrides RENAME ${POETRY_PACKAGE})
+
+# The Debian package: make package, or cpack in the build directory.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${POETRY_PACKAGE})
+set(CPACK_PACKAGE_VENDOR "Orvel Poetry")
+set(CPACK_PACKAGE_CONTACT "Edwin Tallis Orvel <edwin@orvel-poetry.example>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "poetry disk for the text terminal")
+# The summary is the first line; this is the rest of the description.
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Orvel Poetry 1980-1990: seven collections of poems by Edwin Tallis Orvel,
+drawn exactly as on an 80 x 25 PC text screen in any terminal. A menu pages
+five of the collections in the reader's chosen colours and starts the
+Selantara viewer and the Ombrela picture.
+.
+Each reader keeps a disk directory and colour settings of their own.")
+set(CPACK_DEBIAN_PACKAGE_SECTION misc)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+include(CPack)
