@@ -198,6 +198,12 @@ void PtyTerminal::Resize(int columns, int rows) {
   ioctl(master_, TIOCSWINSZ, &size);
 }
 
+void PtyTerminal::HangUp() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+  hungUp_ = true;
+}
+
 termios PtyTerminal::Modes() const {
   termios modes{};
   tcgetattr(master_, &modes);

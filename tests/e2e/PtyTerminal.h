@@ -64,6 +64,9 @@ class PtyTerminal {
   int CursorRow() const;
 
   void Resize(int columns, int rows);
+  // Closes the terminal as a window that is closed does: the program's
+  // reads end and its writes fail.
+  void HangUp();
   // The terminal's modes, as `stty -g` would report them.
   termios Modes() const;
   std::string ModesText() const;
