@@ -447,7 +447,7 @@ static constexpr std::array<Page, kPageCount> kPages{{
         "                 Up at Ambril the air is cooler by a coat.",
         "                 The hills are combed in rows, green on green,",
         "                 and the pickers move along them, baskets",
-        "                      on their backs, slow beetles in bright cloth.",
+        "                      on their backs, bent low in their bright cloth.",
         "",
         "                 They pick two leaves and a bud, two leaves and a bud,",
         "                 all day, a kind of counting with no end,",
