@@ -27,6 +27,7 @@ bool TextFileReader::Open(const std::string& path) {
   }
   fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   fd_ = fd;
+  if (!buffer_) buffer_ = std::make_unique<char[]>(kBufferSize);
   ended_ = false;
   position_ = length_ = 0;
   return true;
@@ -35,12 +36,14 @@ bool TextFileReader::Open(const std::string& path) {
 void TextFileReader::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
+  buffer_.reset();
+  position_ = length_ = 0;
 }
 
 bool TextFileReader::Fill() {
   if (ended_ || fd_ < 0) return false;
   for (;;) {
-    const ssize_t n = read(fd_, buffer_.data(), buffer_.size());
+    const ssize_t n = read(fd_, buffer_.get(), kBufferSize);
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) {
       // The physical end; a read error ends the text there too.
@@ -73,7 +76,7 @@ std::string TextFileReader::ReadLine(std::size_t maxLength) {
   // Skip the rest of the line a whole buffer at a time.
   while (!ended_) {
     if (position_ == length_ && !Fill()) break;
-    const char* start = buffer_.data() + position_;
+    const char* start = buffer_.get() + position_;
     const std::size_t available = length_ - position_;
     const void* carriageReturn = std::memchr(start, kCarriageReturn, available);
     // Only the bytes before the line end can end the text early.
@@ -87,7 +90,7 @@ std::string TextFileReader::ReadLine(std::size_t maxLength) {
       position_ = length_;
       continue;
     }
-    position_ = static_cast<std::size_t>(static_cast<const char*>(carriageReturn) - buffer_.data()) + 1;
+    position_ = static_cast<std::size_t>(static_cast<const char*>(carriageReturn) - buffer_.get()) + 1;
     if (Peek() == kLineFeed) ++position_;
     break;
   }

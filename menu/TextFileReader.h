@@ -1,15 +1,16 @@
 #pragma once
 
-#include <array>
 #include <cstddef>
+#include <memory>
 #include <string>
 
 #include "menu/TextSource.h"
 
 namespace menu {
 
-// Reads a text file in the current directory through a fixed buffer, so a page
-// costs the same for a document of any size, and a line of any length is
+// Reads a text file in the current directory through a small buffer, held
+// only while a file is open, so a page costs the same for a document of any
+// size, and a line of any length is
 // skipped without holding it. A line ends at CR (with one LF right after it
 // belonging to the line end); a character 26 or the physical end ends the
 // text, and every line after that reads as empty.
@@ -39,7 +40,8 @@ class TextFileReader : public TextSource {
 
   int fd_ = -1;
   bool ended_ = false;  // a character 26, the physical end or a read error was met
-  std::array<char, 65536> buffer_{};
+  static constexpr std::size_t kBufferSize = 8192;
+  std::unique_ptr<char[]> buffer_;  // kBufferSize bytes while a file is open
   std::size_t position_ = 0;
   std::size_t length_ = 0;
 };
