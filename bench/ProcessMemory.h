@@ -21,6 +21,17 @@ inline long StatusKib(const std::string& process, std::string_view field) {
   return -1;
 }
 
+// Proportional set size in KiB from /proc/<process>/smaps_rollup: private
+// pages whole, shared ones divided among the processes that share them.
+inline long ProportionalKib(const std::string& process) {
+  std::ifstream rollup("/proc/" + process + "/smaps_rollup");
+  std::string line;
+  while (std::getline(rollup, line)) {
+    if (line.compare(0, 4, "Pss:") == 0) return std::stol(line.substr(4));
+  }
+  return -1;
+}
+
 inline long PeakKib(const std::string& process) { return StatusKib(process, "VmHWM"); }
 inline long ResidentKib(const std::string& process) { return StatusKib(process, "VmRSS"); }
 

@@ -32,6 +32,7 @@
 #include "bench/VerseDocuments.h"
 #include "tests/e2e/EndToEnd.h"
 #include "tests/e2e/PtyTerminal.h"
+#include "viewer/SelantaraPages.h"
 
 namespace {
 
@@ -553,6 +554,218 @@ void SelaStartUpAndPageTurn(benchmark::State& state) {
   ReportPeak(state, peak);
 }
 
+// ---------------------------------------------------------------------------
+// Every page turn, beside less on the same text in the same terminal
+
+// The bytes of each page turn, SPACE after SPACE, until `pages` pages have
+// shown; `turned` tells that page `page` (from 2) is on the screen.
+std::optional<std::vector<std::size_t>> TurnBytes(PtyTerminal& terminal, int pages,
+                                                  const std::function<bool(int page)>& turned) {
+  std::vector<std::size_t> bytes;
+  for (int page = 2; page <= pages; ++page) {
+    const auto turn = Respond(terminal, " ", [&] { return turned(page); });
+    if (!turn) return std::nullopt;
+    bytes.push_back(turn->bytes.size());
+    Dump("turn to page " + std::to_string(page), turn->bytes);
+  }
+  return bytes;
+}
+
+void ReportTurns(benchmark::State& state, const std::vector<std::size_t>& ours, const std::vector<std::size_t>& less) {
+  if (std::getenv("POETRY_BENCH_DUMP") != nullptr) {
+    for (std::size_t i = 0; i < ours.size() && i < less.size(); ++i) {
+      std::fprintf(stderr, "turn %zu: %zu bytes, less %zu\n", i + 1, ours[i], less[i]);
+    }
+  }
+  double worst = 0;
+  std::size_t oursTotal = 0;
+  std::size_t lessTotal = 0;
+  int over = 0;
+  for (std::size_t i = 0; i < ours.size() && i < less.size(); ++i) {
+    worst = std::max(worst, static_cast<double>(ours[i]) / static_cast<double>(less[i]));
+    oursTotal += ours[i];
+    lessTotal += less[i];
+    if (ours[i] > less[i]) ++over;
+  }
+  state.counters["turns"] = static_cast<double>(ours.size());
+  state.counters["bytes"] = static_cast<double>(oursTotal) / static_cast<double>(ours.size());
+  state.counters["less_bytes"] = static_cast<double>(lessTotal) / static_cast<double>(less.size());
+  state.counters["worst_ratio"] = worst;  // at most 1 meets the aim on every turn
+  state.counters["turns_over_less"] = over;
+}
+
+// A line with text on it, trimmed, as less shows it on its first row.
+std::string Trimmed(std::string_view line) {
+  const std::size_t first = line.find_first_not_of(' ');
+  if (first == std::string_view::npos) return "";
+  return std::string(line.substr(first, line.find_last_not_of(' ') - first + 1));
+}
+
+// Sela's 26 pages, 24 lines each, which is also one screen of less on 25
+// rows: turn k of either shows page k + 1.
+void SelaEveryPageTurnBesideLess(benchmark::State& state) {
+  ScratchDisk disk;
+  const auto& pages = viewer::SelantaraPages();
+  std::string text;
+  for (const viewer::Page& page : pages) {
+    for (const std::string_view line : page) text += std::string(line) + "\n";
+  }
+  disk.Write("Selantara.txt", text);
+  // The first row of each screen as less shows it: an empty first line
+  // would match anything, so mark the screen by its first line with text.
+  const auto markOf = [&](int page) {
+    for (const std::string_view line : pages[static_cast<std::size_t>(page - 1)]) {
+      if (!Trimmed(line).empty()) return Trimmed(line);
+    }
+    return std::string();
+  };
+  const auto lineRow = [&](int page) {
+    int row = 1;
+    for (const std::string_view line : pages[static_cast<std::size_t>(page - 1)]) {
+      if (!Trimmed(line).empty()) return row;
+      ++row;
+    }
+    return 1;
+  };
+  for (auto _ : state) {
+    PtyTerminal terminal(Program(disk, {disk.Path() + "/Sela"}));
+    if (!terminal.PumpUntil([&] { return TitleOnScreen(terminal); })) {
+      return state.SkipWithError("the title screen did not show");
+    }
+    terminal.Settle(20);
+    if (!Respond(terminal, " ", [&] { return CursorAt(terminal, 1, 25) && Contains(terminal.RowText(lineRow(1)), markOf(1)); })) {
+      return state.SkipWithError("the first page did not show");
+    }
+    const auto ours = TurnBytes(terminal, static_cast<int>(pages.size()), [&](int page) {
+      return CursorAt(terminal, 1, 25) && Contains(terminal.RowText(lineRow(page)), markOf(page));
+    });
+    if (!ours) return state.SkipWithError("a page did not show");
+    // less's first row is the page's first line, empty or not: look for the
+    // first line with text on its own row.
+    PtyTerminal less(Program(disk, {"/usr/bin/less", "Selantara.txt"}));
+    if (!less.WaitFor([&] { return Contains(less.RowText(lineRow(1)), markOf(1)); })) {
+      return state.SkipWithError("less did not show the text");
+    }
+    less.Settle(100);
+    std::vector<std::size_t> lessBytes;
+    for (int page = 2; page <= static_cast<int>(pages.size()); ++page) {
+      const std::size_t mark = less.Output().size();
+      less.Send(" ");
+      if (!less.WaitFor([&] { return Contains(less.RowText(lineRow(page)), markOf(page)); })) {
+        return state.SkipWithError("less did not page");
+      }
+      less.Settle(50);
+      lessBytes.push_back(less.Output().size() - mark);
+      Dump("less turn to screen " + std::to_string(page), std::string_view(less.Output()).substr(mark));
+    }
+    ReportTurns(state, *ours, lessBytes);
+    state.SetIterationTime(1);
+  }
+}
+
+// The pager's turns through Vanto.doc, 23 lines a page, beside less's
+// through the same lines.
+void PagerEveryPageTurnBesideLess(benchmark::State& state) {
+  ScratchDisk disk;
+  const std::string text = WithLineFeeds(disk.Read("Vanto.doc"));
+  disk.Write("Vanto.txt", text);
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end == std::string::npos ? text.size() : end + 1;
+  }
+  // less stops a screen short of a last page it cannot fill.
+  const int turns = static_cast<int>((lines.size() - 24) / 23);
+  // A page is on the screen when its first line with text is on its row.
+  const auto shown = [&](const PtyTerminal& terminal, int first, int perPage, int rowOffset) {
+    for (int i = 0; i < perPage && first + i < static_cast<int>(lines.size()); ++i) {
+      const std::string mark = Trimmed(lines[static_cast<std::size_t>(first + i)]);
+      if (!mark.empty()) return Contains(terminal.RowText(rowOffset + i), mark);
+    }
+    return true;
+  };
+  for (auto _ : state) {
+    MenuSession session(Colours::k16);
+    if (!session.ready) return state.SkipWithError("the main menu did not show");
+    PtyTerminal& terminal = session.terminal;
+    const MenuLayout& menu = *session.layout;
+    terminal.Send("4");
+    if (!terminal.WaitFor([&] { return FirstPageOnScreen(terminal, menu); })) {
+      return state.SkipWithError("the first page did not show");
+    }
+    terminal.Settle(20);
+    const auto ours = TurnBytes(terminal, turns + 1, [&](int page) {
+      return CursorAt(terminal, 2, 24) && shown(terminal, (page - 1) * 23, 23, 2);
+    });
+    if (!ours) return state.SkipWithError("a page did not show");
+    // -z23: less too moves on 23 lines a SPACE, so each turn shows the same text.
+    PtyTerminal less(Program(disk, {"/usr/bin/less", "-z23", "Vanto.txt"}));
+    if (!less.WaitFor([&] { return shown(less, 0, 24, 1); })) return state.SkipWithError("less did not show the text");
+    less.Settle(100);
+    std::vector<std::size_t> lessBytes;
+    for (int screen = 2; screen <= turns + 1; ++screen) {
+      const std::size_t mark = less.Output().size();
+      less.Send(" ");
+      if (!less.WaitFor([&] { return shown(less, (screen - 1) * 23, 24, 1); })) {
+        return state.SkipWithError("less did not page");
+      }
+      less.Settle(50);
+      lessBytes.push_back(less.Output().size() - mark);
+      Dump("less turn to screen " + std::to_string(screen), std::string_view(less.Output()).substr(mark));
+    }
+    ReportTurns(state, *ours, lessBytes);
+    state.SetIterationTime(1);
+  }
+}
+
+// Memory that each reader costs the machine: 200 readers at once, each with
+// a document open, in shelf and in less; the proportional set size (private
+// pages whole, shared ones divided among the sharers) per reader.
+void MemoryPerReaderBesideLess(benchmark::State& state) {
+  constexpr int kReaders = 200;
+  ScratchDisk disk;
+  disk.Write("Vanto.txt", WithLineFeeds(disk.Read("Vanto.doc")));
+  const auto average = [](const std::vector<std::unique_ptr<PtyTerminal>>& readers) {
+    double total = 0;
+    for (const auto& reader : readers) total += static_cast<double>(bench::ProportionalKib(std::to_string(reader->Pid())));
+    return total / static_cast<double>(readers.size());
+  };
+  for (auto _ : state) {
+    double shelfKib = 0;
+    double lessKib = 0;
+    {
+      std::vector<std::unique_ptr<PtyTerminal>> readers;
+      for (int i = 0; i < kReaders; ++i) {
+        readers.push_back(std::make_unique<PtyTerminal>(Shelf(disk)));
+        PtyTerminal& terminal = *readers.back();
+        if (!terminal.WaitFor([&] { return MenuOnScreen(terminal); })) return state.SkipWithError("no menu");
+        terminal.Send("4");
+        if (!terminal.WaitFor([&] { return Contains(terminal.RowText(7), "V A N T O"); })) {
+          return state.SkipWithError("no document");
+        }
+      }
+      shelfKib = average(readers);
+    }
+    {
+      std::vector<std::unique_ptr<PtyTerminal>> readers;
+      for (int i = 0; i < kReaders; ++i) {
+        readers.push_back(std::make_unique<PtyTerminal>(Program(disk, {"/usr/bin/less", "Vanto.txt"})));
+        PtyTerminal& terminal = *readers.back();
+        if (!terminal.WaitFor([&] { return Contains(terminal.RowText(6), "V A N T O"); })) {
+          return state.SkipWithError("less did not show the text");
+        }
+      }
+      lessKib = average(readers);
+    }
+    state.counters["readers"] = kReaders;
+    state.counters["shelf_pss_kib"] = shelfKib;
+    state.counters["less_pss_kib"] = lessKib;
+    state.counters["ratio"] = shelfKib / lessKib;  // at most 1 meets the aim
+    state.SetIterationTime(1);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -571,6 +784,9 @@ int main(int argc, char** argv) {
   timed(benchmark::RegisterBenchmark("Pager/Memory/long_line", ShelfPagerMemory, &bench::VerseDocuments::LongLine),
         10);
   timed(benchmark::RegisterBenchmark("Sela/StartUpAndPageTurn", SelaStartUpAndPageTurn), 40);
+  timed(benchmark::RegisterBenchmark("BesideLess/SelaEveryPageTurn", SelaEveryPageTurnBesideLess), 1);
+  timed(benchmark::RegisterBenchmark("BesideLess/PagerEveryPageTurn", PagerEveryPageTurnBesideLess), 1);
+  timed(benchmark::RegisterBenchmark("BesideLess/MemoryPerReader", MemoryPerReaderBesideLess), 1);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

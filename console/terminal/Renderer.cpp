@@ -21,8 +21,9 @@ int DigitCount(int number) { return number >= 100 ? 3 : number >= 10 ? 2 : 1; }
 int RelativeMoveLength(int distance) { return distance == 1 ? 3 : 3 + DigitCount(distance); }
 int ColumnMoveLength(int x) { return 3 + DigitCount(x); }
 
-// Erasing the rest of a row: "CSI K".
+// Erasing the rest of a row, and the rest of the screen.
 constexpr std::string_view kEraseToRowEnd = "\x1b[K";
+constexpr std::string_view kEraseBelow = "\x1b[J";
 
 }  // namespace
 
@@ -112,34 +113,43 @@ void Renderer::ChangeStyle(const Style& style, std::string& out) {
   style_ = style;
 }
 
+// The move along the current row from the cursor's column to x.
+std::string Renderer::ColumnMove(int x) const {
+  std::string move;
+  if (column_ == x) return move;
+  if (x == 1) return "\r";
+  move = "\x1b[";
+  const int distance = x > column_ ? x - column_ : column_ - x;
+  if (column_ != 0 && RelativeMoveLength(distance) < ColumnMoveLength(x)) {
+    if (distance != 1) AppendNumber(distance, move);
+    move += x > column_ ? 'C' : 'D';
+  } else {
+    AppendNumber(x, move);
+    move += 'G';
+  }
+  return move;
+}
+
 void Renderer::MoveTo(int x, int y, std::string& out) {
   if (row_ == y && column_ == x) return;
-  if (row_ == y && x == 1) {
-    out += '\r';
-  } else if (row_ == y && column_ != 0) {
-    const int distance = x > column_ ? x - column_ : column_ - x;
-    out += "\x1b[";
-    if (RelativeMoveLength(distance) < ColumnMoveLength(x)) {
-      if (distance != 1) AppendNumber(distance, out);
-      out += x > column_ ? 'C' : 'D';
-    } else {
-      AppendNumber(x, out);
-      out += 'G';
-    }
-  } else if (row_ == y) {
-    out += "\x1b[";
-    AppendNumber(x, out);
-    out += 'G';
-  } else if (row_ != 0 && y == row_ + 1 && x == 1) {
-    out += "\r\n";  // rows 1 to 25 lie on the terminal, so this never scrolls
+  if (row_ == y) {
+    out += ColumnMove(x);
   } else {
-    out += "\x1b[";
-    if (y != 1 || x != 1) AppendNumber(y, out);
+    std::string move = "\x1b[";
+    if (y != 1 || x != 1) AppendNumber(y, move);
     if (x != 1) {
-      out += ';';
-      AppendNumber(x, out);
+      move += ';';
+      AppendNumber(x, move);
     }
-    out += 'H';
+    move += 'H';
+    // A line feed keeps the column, and rows 1 to 25 lie on the terminal,
+    // so going down a row or two this way never scrolls.
+    if (row_ != 0 && y > row_ && y - row_ <= 2) {
+      const std::string lineFeeds(static_cast<std::size_t>(y - row_), '\n');
+      const std::string down = x == 1 && column_ != 1 ? "\r" + lineFeeds : lineFeeds + ColumnMove(x);
+      if (down.size() < move.size()) move = down;
+    }
+    out += move;
   }
   column_ = x;
   row_ = y;
@@ -186,24 +196,51 @@ void Renderer::PutCell(const ScreenBuffer& screen, int x, int y, std::string& ou
   column_ = x < kScreenWidth ? x + 1 : 0;
 }
 
-bool Renderer::TryEraseRowTail(const ScreenBuffer& screen, int x, int y, std::string& out) {
+bool Renderer::TryErase(const ScreenBuffer& screen, int x, int y, int& end, std::string& out) {
   const std::uint8_t character = screen.Character(x, y);
   if (!IsBlank(character)) return false;
   const Style look = StyleOf(screen.Attribute(x, y));
   if (look.reverse || (look.background >= 0 && !options_.erasesInBackground)) return false;
   int differing = 0;
-  for (int tail = x; tail <= kScreenWidth; ++tail) {
-    const Style other = StyleOf(screen.Attribute(tail, y));
-    if (!IsBlank(screen.Character(tail, y)) || other.reverse || other.background != look.background) return false;
-    if (!LooksSame(screen, shown_, tail, y)) ++differing;
+  end = x;
+  for (; end <= kScreenWidth && IsBlank(screen.Character(end, y)); ++end) {
+    const Style other = StyleOf(screen.Attribute(end, y));
+    if (other.reverse || other.background != look.background) break;
+    if (!LooksSame(screen, shown_, end, y)) ++differing;
+  }
+  // With every row below blank in the same look too, one erase does the rest of the screen.
+  bool restBlank = end > kScreenWidth && options_.canEraseBelow;
+  int differingBelow = 0;
+  for (int below = y + 1; restBlank && below <= kScreenHeight; ++below) {
+    for (int cell = 1; restBlank && cell <= kScreenWidth; ++cell) {
+      const Style other = StyleOf(screen.Attribute(cell, below));
+      restBlank = IsBlank(screen.Character(cell, below)) && !other.reverse && other.background == look.background;
+      if (!LooksSame(screen, shown_, cell, below)) ++differingBelow;
+    }
+  }
+  std::string erase;
+  if (restBlank) {
+    erase = kEraseBelow;
+    differing += differingBelow;
+  } else if (end > kScreenWidth && options_.canEraseToRowEnd) {
+    erase = kEraseToRowEnd;
+  } else if (options_.canEraseCharacters) {
+    erase = "\x1b[" + std::to_string(end - x) + "X";
+  } else {
+    return false;
   }
   // Writing a few blanks is as cheap as the erase.
-  if (differing <= static_cast<int>(kEraseToRowEnd.size())) return false;
+  if (differing <= static_cast<int>(erase.size())) return false;
   MoveTo(x, y, out);
   ChangeStyle(DrawingStyle(character, screen.Attribute(x, y)), out);
-  out += kEraseToRowEnd;
-  for (int tail = x; tail <= kScreenWidth; ++tail) {
-    shown_.SetCell(tail, y, screen.Character(tail, y), screen.Attribute(tail, y));
+  out += erase;  // the cursor stays where it is
+  for (int cell = x; cell < end; ++cell) shown_.SetCell(cell, y, screen.Character(cell, y), screen.Attribute(cell, y));
+  if (restBlank) {
+    for (int below = y + 1; below <= kScreenHeight; ++below) {
+      for (int cell = 1; cell <= kScreenWidth; ++cell) {
+        shown_.SetCell(cell, below, screen.Character(cell, below), screen.Attribute(cell, below));
+      }
+    }
   }
   return true;
 }
@@ -230,7 +267,10 @@ void Renderer::Render(const ScreenBuffer& screen, int cursorX, int cursorY, std:
     for (int y = 1; y <= kScreenHeight; ++y) {
       for (int x = 1; x <= kScreenWidth; ++x) {
         if (LooksSame(screen, shown_, x, y)) continue;
-        if (TryEraseRowTail(screen, x, y, out)) break;
+        if (int end = 0; TryErase(screen, x, y, end, out)) {
+          x = end - 1;
+          continue;
+        }
         if (row_ == y && column_ != 0 && column_ < x) {
           // Rewriting a short run of unchanged cells in the current colours
           // is cheaper than a cursor move over them.

@@ -13,10 +13,13 @@ struct RendererOptions {
   GlyphTable glyphs = GlyphTable::Utf8();
   std::string lineDrawingOn;   // switches to the line-drawing set, for glyphs that use it
   std::string lineDrawingOff;  // and back
-  // Erasing to the end of a row fills with the current background colour
-  // (terminfo's bce); without it an erase shows the terminal's default
-  // background, so only a row of default background may be erased.
+  // Erasing fills with the current background colour (terminfo's bce);
+  // without it an erase shows the terminal's default background, so only
+  // cells of default background may be erased.
   bool erasesInBackground = false;
+  bool canEraseToRowEnd = false;      // "CSI K" (terminfo's el)
+  bool canEraseCharacters = false;    // "CSI n X" (terminfo's ech)
+  bool canEraseBelow = false;         // "CSI J" (terminfo's ed)
 };
 
 // Turns frames of cells into the bytes that bring a terminal from what it
@@ -57,10 +60,12 @@ class Renderer {
   // The style to draw a cell in: its own, or for a blank on the current
   // background the current one, which needs no SGR change at all.
   Style DrawingStyle(std::uint8_t character, std::uint8_t attribute) const;
-  // Erases from column x to the row's end in one sequence when every cell
-  // there is a blank of x's look and the terminal erases in that look.
-  bool TryEraseRowTail(const ScreenBuffer& screen, int x, int y, std::string& out);
+  // Erases the run of blanks of one look that starts at column x in one
+  // sequence, when the terminal can and that is cheaper than writing them;
+  // `end` is then the first column after the run.
+  bool TryErase(const ScreenBuffer& screen, int x, int y, int& end, std::string& out);
   void RedrawAll(const ScreenBuffer& screen, std::string& out);
+  std::string ColumnMove(int x) const;
   void MoveTo(int x, int y, std::string& out);
   void ChangeStyle(const Style& style, std::string& out);
   void SetLineDrawing(bool on, std::string& out);

@@ -65,6 +65,9 @@ std::optional<TerminalCapabilities> ReadTerminalCapabilities(std::string& error)
     capabilities.lineDrawingOff = StringCapability("rmacs");
     capabilities.lineDrawingMap = StringCapability("acsc");
     capabilities.erasesInBackground = Flag("bce");
+    capabilities.canEraseToRowEnd = !StringCapability("el").empty();
+    capabilities.canEraseCharacters = !StringCapability("ech").empty();
+    capabilities.canEraseBelow = !StringCapability("ed").empty();
   }
   del_curterm(cur_term);
   if (!canMoveCursor) {

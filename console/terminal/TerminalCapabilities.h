@@ -23,6 +23,9 @@ struct TerminalCapabilities {
   std::string lineDrawingOff;        // rmacs
   std::string lineDrawingMap;        // acsc: pairs of VT100 line-drawing character, terminal's character
   bool erasesInBackground = false;   // bce: erasing fills with the current background colour
+  bool canEraseToRowEnd = false;     // el
+  bool canEraseCharacters = false;   // ech
+  bool canEraseBelow = false;        // ed
 };
 
 // Reads the database entry named by TERM. Nothing, and a one-line `error`

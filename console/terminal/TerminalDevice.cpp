@@ -38,9 +38,9 @@ constexpr int kProgramGraceMs = 1000;
 constexpr long kSpeakerTimerHz = 1193180;
 
 // What a program before us may have left on: a scroll region, origin mode,
-// insert mode, another character set, mouse reports, bracketed paste.
+// insert mode, newline mode (a line feed must keep its column), another character set, mouse reports, bracketed paste.
 constexpr std::string_view kResetModes =
-    "\x1b[r\x1b[?6l\x1b[4l\x1b(B\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?2004l";
+    "\x1b[r\x1b[?6l\x1b[4l\x1b[20l\x1b(B\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?2004l";
 
 termios RawModes(const termios& saved) {
   termios raw = saved;
@@ -151,7 +151,9 @@ TerminalDevice::TerminalDevice(const termios& saved, const TerminalCapabilities&
       capabilities_(capabilities),
       renderer_(capabilities.depth,
                 RendererOptions{GlyphTable::ForCurrentLocale(capabilities.lineDrawingMap), capabilities.lineDrawingOn,
-                                capabilities.lineDrawingOff, capabilities.erasesInBackground}),
+                                capabilities.lineDrawingOff, capabilities.erasesInBackground,
+                                capabilities.canEraseToRowEnd, capabilities.canEraseCharacters,
+                                capabilities.canEraseBelow}),
       escapeTimeoutMs_(EscapeTimeout()),
       linuxConsole_(linuxConsole),
       outputFd_(outputFd) {

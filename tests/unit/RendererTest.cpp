@@ -78,7 +78,7 @@ TEST(Renderer, BrightTextUsesBrightColoursOrBold) {
     Drawn drawn(c.depth);
     drawn.Write(1, 2, "A", 0x1E);
     drawn.Write(2, 2, "B", 0x07);
-    EXPECT_EQ(drawn.Render(3, 2), "\r\n" + c.expected) << static_cast<int>(c.depth);
+    EXPECT_EQ(drawn.Render(3, 2), "\n" + c.expected) << static_cast<int>(c.depth);  // down from (1, 1)
   }
 }
 
@@ -119,6 +119,7 @@ TEST(Renderer, UsesTheCheapestCursorMove) {
       {"column 1 of the same row is a carriage return", {{10, 4, "a"}}, 1, 4, "\x1b[4;10Ha\r"},
       {"back along the row", {{10, 4, "a"}}, 5, 4, "\x1b[4;10Ha\x1b[5G"},
       {"the start of the next row", {{10, 4, "a"}, {1, 5, "b"}}, 2, 5, "\x1b[4;10Ha\r\nb"},
+      {"a row or two down is a line feed and a move along", {{10, 4, "a"}, {11, 6, "b"}}, 12, 6, "\x1b[4;10Ha\n\nb"},
       {"another row is a full move", {{10, 4, "a"}, {12, 9, "b"}}, 13, 9, "\x1b[4;10Ha\x1b[9;12Hb"},
       {"home", {{10, 4, "a"}}, 1, 1, "\x1b[4;10Ha\x1b[H"},
   };
@@ -150,6 +151,73 @@ TEST(Renderer, AfterTheLastColumnOnlyTheColumnIsUnknown) {
   drawn.Write(80, 3, "x", 0x07);
   drawn.Write(1, 4, "y", 0x07);
   EXPECT_EQ(drawn.Render(2, 4), "\x1b[3;80Hx\r\ny");  // the row is still known
+}
+
+TEST(Renderer, BlanksWhoseOnlyChangeIsAnInvisibleTextColourAreNotSent) {
+  Drawn drawn(ColourDepth::k16);
+  drawn.Write(1, 5, std::string(80, ' '), 0x0D);  // light magenta blanks where grey ones were
+  drawn.Write(1, 6, std::string(10, ' '), 0x87);  // blinking blanks blink nothing
+  EXPECT_EQ(drawn.Render(), "");
+  drawn.Write(1, 7, "  ", 0x17);                  // a new background is a change
+  EXPECT_EQ(drawn.Render(), "\x1b[7H\x1b[44m  \x1b[H");
+}
+
+TEST(Renderer, RunsOfBlanksAreErasedWhereTheTerminalErasesInTheirColour) {
+  struct Case {
+    const char* name;
+    RendererOptions options;
+    std::string expected;
+  };
+  RendererOptions erasing;
+  erasing.erasesInBackground = erasing.canEraseToRowEnd = erasing.canEraseCharacters = erasing.canEraseBelow = true;
+  RendererOptions noBackgroundErase = erasing;
+  noBackgroundErase.erasesInBackground = false;
+  const Case cases[] = {
+      // Text at columns 5 to 44 of rows 3 and 4 goes; row 3 keeps a '|' at 60:
+      // its blanks up to there are erased in one, and so is the rest from row 4.
+      {"erase characters, then the rest of the screen", erasing, "\x1b[3;5H\x1b[55X\n\x1b[J\x1b[H"},
+      {"no erase in the background colour: blanks", noBackgroundErase,
+       "\x1b[3;5H" + std::string(40, ' ') + "\n\x1b[5G" + std::string(40, ' ') + "\x1b[H"},
+  };
+  for (const Case& c : cases) {
+    Renderer renderer(ColourDepth::k16, c.options);
+    ScreenBuffer screen;
+    std::string ignored;
+    for (int y = 3; y <= 4; ++y) {
+      for (int x = 5; x <= 44; ++x) screen.SetCell(x, y, 'w', 0x07);
+    }
+    screen.SetCell(60, 3, '|', 0x07);
+    renderer.Render(screen, 1, 1, ignored);
+    for (int y = 3; y <= 4; ++y) {
+      for (int x = 5; x <= 44; ++x) screen.SetCell(x, y, ' ', 0x0E);
+    }
+    std::string out;
+    renderer.Render(screen, 1, 1, out);
+    EXPECT_EQ(out, c.expected) << c.name;
+  }
+}
+
+TEST(Renderer, LineDrawingGlyphsAreSentInTheTerminalsLineDrawingSet) {
+  RendererOptions options;
+  options.glyphs = GlyphTable::ForCharacterSet(
+      [](char32_t c) -> std::optional<std::string> {
+        if (c < 0x80) return std::string(1, static_cast<char>(c));
+        return std::nullopt;
+      },
+      "lqkx");  // a terminal with only the corner 'l' and the line 'k'
+  options.lineDrawingOn = "<ON>";
+  options.lineDrawingOff = "<OFF>";
+  Renderer renderer(ColourDepth::kMonochrome, options);
+  ScreenBuffer screen;
+  std::string out;
+  renderer.Render(screen, 1, 1, out);
+  screen.SetCell(1, 1, 201, 0x07);  // double corner: the single one
+  screen.SetCell(2, 1, 'a', 0x07);
+  screen.SetCell(3, 1, 187, 0x07);  // the other double corner
+  screen.SetCell(4, 1, 205, 0x07);  // a double line the map lacks: a stand-in
+  out.clear();
+  renderer.Render(screen, 5, 1, out);
+  EXPECT_EQ(out, "<ON>q<OFF>a<ON>x<OFF>-");
 }
 
 }  // namespace
