@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -7,6 +9,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <grp.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -42,6 +45,24 @@ inline ChildEnd WaitForChild(pid_t child) {
 
 inline ChildEnd RunInChild(const std::function<int()>& body, unsigned hangSeconds = 30) {
   return WaitForChild(StartChild(body, hangSeconds));
+}
+
+// Runs `body`, a part of a test that file permissions must stop, in a child
+// that first gives up the superuser's rights when it has them: it becomes
+// the unprivileged user and group 65534, for whom the permissions hold as
+// for any reader. (The files it needs must let others reach them.) The
+// child's failures are printed as usual; true when none occurred.
+inline bool RunUnprivileged(const std::function<void()>& body) {
+  constexpr uid_t kNobody = 65534;
+  const ChildEnd end = RunInChild([&] {
+    if (geteuid() == 0 && (setgroups(0, nullptr) != 0 || setgid(kNobody) != 0 || setuid(kNobody) != 0)) {
+      std::printf("could not give up the superuser's rights\n");
+      return 2;
+    }
+    body();
+    return ::testing::Test::HasFailure() ? 1 : 0;
+  });
+  return end.exited && end.code == 0;
 }
 
 // The names in `directory`, "." and ".." left out.
