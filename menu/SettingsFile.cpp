@@ -33,7 +33,7 @@ std::string TemporaryName(const std::string& name) {
   unsigned char random[8] = {};
   if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
     // Without the kernel's randomness the exclusive creation still keeps
-    // saves apart; the name is then only harder to guess.
+    // saves apart; the name is only easier to guess.
     const auto seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
                       (static_cast<std::uint64_t>(getpid()) << 32);
     for (std::size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(seed >> (i * 8));
@@ -185,7 +185,6 @@ bool ReplaceSettingsFile(const SettingsSaveLock& lock, const std::string& path, 
   std::string temporary;
   const int fd = CreateTemporaryBeside(directory, name, temporary);
   if (fd < 0) return false;
-  const auto discard = [&] { unlinkat(directory, temporary.c_str(), 0); };
 
   struct stat written {};
   bool complete = console::WriteAll(fd, FormatSettings(settings)) &&
@@ -193,7 +192,7 @@ bool ReplaceSettingsFile(const SettingsSaveLock& lock, const std::string& path, 
                   fstat(fd, &written) == 0;
   if (close(fd) != 0) complete = false;
   if (!complete || renameat(directory, temporary.c_str(), directory, name.c_str()) != 0) {
-    discard();
+    unlinkat(directory, temporary.c_str(), 0);
     return false;
   }
   // The rename is only durable once the directory is on the disk too; a
