@@ -110,7 +110,7 @@ TEST(ColourSetupEndToEnd, NamesBesideTheFileAreLeftAloneAndTheMenuComesBack) {
 TEST(ColourSetupEndToEnd, ASaveThatCannotTakeTheLockIsReportedAndTheMenuGoesOn) {
   TempDisk disk{{"shelf"}};
   disk.Write("Lyrix.INI", "Y\r\n1\r\n14\r\n");
-  const int held = open(disk.Path().c_str(), O_RDONLY | O_DIRECTORY);
+  const int held = open(disk.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_EQ(flock(held, LOCK_EX), 0);
   PtyTerminal terminal(ShelfOptions(disk));
   ASSERT_TRUE(MenuShown(terminal));

@@ -188,7 +188,7 @@ TEST(SettingsWriter, ASaveThatCannotTakeTheLockWaitsAWhileAndFails) {
   const std::string path = directory.PathOf("Lyrix.INI");
   directory.Write("Lyrix.INI", "Y\r\n4\r\n14\r\n");
   {
-    const int held = open(directory.Path().c_str(), O_RDONLY | O_DIRECTORY);
+    const int held = open(directory.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     ASSERT_EQ(flock(held, LOCK_EX), 0);
     EXPECT_FALSE(SettingsSaveLock(path, std::chrono::milliseconds(20)).Held());
     const ChildEnd end = RunInChild([&] { return WriteSettingsFile(path, {'N', 0, 15}) ? 0 : 1; });
