@@ -1,5 +1,7 @@
 # The two things a reader or developer does; both set up what is missing.
+# Build steps stay quiet unless they fail; their output is kept in logs.
 BUILD ?= build
+SANITIZE_BUILD ?= $(BUILD)/sanitize
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
@@ -7,17 +9,22 @@ PREFIX ?= /usr/local
 
 configure:
 	@scripts/install-deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo > /dev/null
+	@scripts/quietly $(BUILD)/configure.log cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 # Builds the disk and starts the menu inside the disk directory.
 run: configure
 	@cmake --build $(BUILD) --target disk -j $(JOBS)
 	@cd $(BUILD)/disk && ./shelf
 
-# Builds everything and runs every test: unit, scenario and end-to-end.
+# Builds everything and runs every test: unit, scenario and end-to-end;
+# then all of it again built with the address and undefined-behaviour
+# sanitizers.
 test: configure
-	@cmake --build $(BUILD) -j $(JOBS)
-	@ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
+	@scripts/quietly $(BUILD)/build.log cmake --build $(BUILD) -j $(JOBS)
+	@scripts/run-tests $(BUILD) $(JOBS)
+	@scripts/quietly $(SANITIZE_BUILD)/configure.log cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOETRY_SANITIZE=ON
+	@scripts/quietly $(SANITIZE_BUILD)/build.log cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	@scripts/run-tests $(SANITIZE_BUILD) $(JOBS)
 
 # Builds the Debian package $(BUILD)/orvel-poetry_VERSION_ARCH.deb.
 package: configure

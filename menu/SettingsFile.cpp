@@ -2,20 +2,60 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <cstdio>
 #include <fcntl.h>
+#include <filesystem>
 #include <limits>
 #include <optional>
+#include <sys/file.h>
+#include <sys/random.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
+
+#include "console/Codes.h"
+#include "console/WriteAll.h"
 
 namespace menu {
 
 namespace {
 
-constexpr int kCarriageReturn = 13;
-constexpr int kLineFeed = 10;
-constexpr char kEndOfText = 26;
+using console::text::kCarriageReturn;
+using console::text::kEndOfText;
+using console::text::kLineFeed;
+
+constexpr auto kLockRetryInterval = std::chrono::milliseconds(1);
+constexpr mode_t kPermissionBits = 0777;
+
+// A name beside `name` that nothing else is likely to take: its own name
+// with a dot and eight random letters and digits.
+std::string TemporaryName(const std::string& name) {
+  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
+  unsigned char random[8] = {};
+  if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+    // Without the kernel's randomness the exclusive creation still keeps
+    // saves apart; the name is only easier to guess.
+    const auto seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^
+                      (static_cast<std::uint64_t>(getpid()) << 32);
+    for (std::size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(seed >> (i * 8));
+  }
+  std::string temporary = name + ".";
+  for (const unsigned char byte : random) temporary += kAlphabet[byte % (sizeof kAlphabet - 1)];
+  return temporary;
+}
+
+// Creates a new file beside `name` in `directory`, never opening one that
+// is already there (a FIFO, a link to another file): its descriptor and
+// its name in `temporary`, or -1. Created as any new file, with 0666 less
+// the umask.
+int CreateTemporaryBeside(int directory, const std::string& name, std::string& temporary) {
+  constexpr int kAttempts = 100;
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    temporary = TemporaryName(name);
+    const int fd = openat(directory, temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY, 0666);
+    if (fd >= 0 || errno != EEXIST) return fd;
+  }
+  return -1;
+}
 
 // Skips the rest of the line: up to and including its CR and one LF
 // right after the CR.
@@ -85,7 +125,7 @@ SettingsState ReadSettings(TextSource& text) {
   SettingsState settings;
   const int first = text.Peek();
   if (first < 0) {
-    settings.colourScreenAnswer = kEndOfText;
+    settings.colourScreenAnswer = static_cast<char>(kEndOfText);
   } else {
     settings.colourScreenAnswer = static_cast<char>(first);
     text.Advance();
@@ -109,28 +149,66 @@ std::string FormatSettings(const SettingsState& settings) {
   return text;
 }
 
-bool WriteSettingsFile(const std::string& path, const SettingsState& settings) {
-  struct stat existing {};
-  if (stat(path.c_str(), &existing) == 0 && !S_ISREG(existing.st_mode)) return false;
-
-  const std::string temporary = path + ".new";
-  const int fd = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0666);
-  if (fd < 0) return false;
-  const std::string text = FormatSettings(settings);
-  std::size_t written = 0;
-  while (written < text.size()) {
-    const ssize_t n = write(fd, text.data() + written, text.size() - written);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
-    written += static_cast<std::size_t>(n);
+SettingsSaveLock::SettingsSaveLock(const std::string& settingsPath, std::chrono::milliseconds wait) {
+  const std::string directory = std::filesystem::path(settingsPath).parent_path().string();
+  const int fd = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  // Never a blocking flock: whoever else holds the lock, the menu goes on
+  // once the wait is over.
+  const auto deadline = std::chrono::steady_clock::now() + wait;
+  for (;;) {
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+      directory_ = fd;
+      return;
+    }
+    const bool busy = errno == EWOULDBLOCK || errno == EINTR;
+    if (!busy || std::chrono::steady_clock::now() >= deadline) break;
+    std::this_thread::sleep_for(kLockRetryInterval);
   }
-  const bool complete = written == text.size() && fsync(fd) == 0;
-  const bool closed = close(fd) == 0;
-  if (!complete || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-    unlink(temporary.c_str());
+  close(fd);
+}
+
+SettingsSaveLock::~SettingsSaveLock() {
+  if (directory_ >= 0) close(directory_);  // lets the lock go
+}
+
+bool ReplaceSettingsFile(const SettingsSaveLock& lock, const std::string& path, const SettingsState& settings) {
+  if (!lock.Held()) return false;
+  const int directory = lock.Directory();
+  const std::string name = std::filesystem::path(path).filename().string();
+
+  struct stat existing {};
+  const bool replacing = fstatat(directory, name.c_str(), &existing, 0) == 0;
+  if (replacing && !S_ISREG(existing.st_mode)) return false;
+  if (!replacing && errno != ENOENT) return false;
+
+  std::string temporary;
+  const int fd = CreateTemporaryBeside(directory, name, temporary);
+  if (fd < 0) return false;
+
+  struct stat written {};
+  bool complete = console::WriteAll(fd, FormatSettings(settings)) &&
+                  (!replacing || fchmod(fd, existing.st_mode & kPermissionBits) == 0) && fsync(fd) == 0 &&
+                  fstat(fd, &written) == 0;
+  if (close(fd) != 0) complete = false;
+  if (!complete || renameat(directory, temporary.c_str(), directory, name.c_str()) != 0) {
+    unlinkat(directory, temporary.c_str(), 0);
     return false;
   }
-  return true;
+  // The rename is only durable once the directory is on the disk too; a
+  // file system that cannot flush directories says EINVAL and needs none.
+  if (fsync(directory) != 0 && errno != EINVAL) return false;
+
+  // Another program that does not take the lock may still have renamed its
+  // own file over ours: only ours counts as saved.
+  struct stat now {};
+  return fstatat(directory, name.c_str(), &now, AT_SYMLINK_NOFOLLOW) == 0 && now.st_dev == written.st_dev &&
+         now.st_ino == written.st_ino;
+}
+
+bool WriteSettingsFile(const std::string& path, const SettingsState& settings) {
+  const SettingsSaveLock lock(path);
+  return ReplaceSettingsFile(lock, path, settings);
 }
 
 }  // namespace menu

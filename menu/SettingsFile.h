@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <string>
 
 #include "menu/MenuState.h"
@@ -22,10 +23,44 @@ SettingsState ReadSettings(TextSource& text);
 // The file as the setup writes it: three lines with CR LF, nothing after.
 std::string FormatSettings(const SettingsState& settings);
 
-// Writes `settings` to `path` without ever losing the previous file: the
-// new one is written beside it and takes its place only when complete.
-// False when it could not be written, or when what stands under that name
-// is not a regular file.
+// How long a save waits for another save of the same directory to finish.
+inline constexpr std::chrono::milliseconds kSettingsLockWait{3000};
+
+// Saves of one directory take turns: each holds an advisory lock (flock) on
+// the directory itself from writing the new file until it has checked the
+// result. Locking the directory leaves no lock file behind and gives no
+// name that another file could stand in for. Only saves take it: a reader
+// always finds a whole file, since a save replaces the file in one rename.
+class SettingsSaveLock {
+ public:
+  // Tries for the lock on the directory of `settingsPath` for at most
+  // `wait`, without ever blocking longer.
+  explicit SettingsSaveLock(const std::string& settingsPath, std::chrono::milliseconds wait = kSettingsLockWait);
+  ~SettingsSaveLock();
+  SettingsSaveLock(const SettingsSaveLock&) = delete;
+  SettingsSaveLock& operator=(const SettingsSaveLock&) = delete;
+
+  bool Held() const { return directory_ >= 0; }
+  // The locked directory, open for the save's steps.
+  int Directory() const { return directory_; }
+
+ private:
+  int directory_ = -1;
+};
+
+// With `lock` held, replaces the file at `path` by one holding `settings`:
+// a new file under a fresh random name beside it, created exclusively (so
+// no name that is already there is ever followed), written, given the old
+// file's permission bits (a first file gets 0666 less the umask), flushed
+// to the disk and renamed over the old one, the directory flushed after.
+// True only when the file under `path` is then the one written: a save
+// reported as done holds this process's colours, and no other save can
+// replace them before the lock is let go. On every failure the previous
+// file stays whole and the new one is removed. False, too, when what
+// stands under that name is not a regular file.
+bool ReplaceSettingsFile(const SettingsSaveLock& lock, const std::string& path, const SettingsState& settings);
+
+// Takes the lock of the directory and replaces the file as above.
 bool WriteSettingsFile(const std::string& path, const SettingsState& settings);
 
 }  // namespace menu

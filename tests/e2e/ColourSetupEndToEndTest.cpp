@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "tests/e2e/EndToEnd.h"
+#include "tests/unit/ChildProcess.h"
 
 namespace e2e {
 namespace {
@@ -60,6 +66,63 @@ TEST(ColourSetupEndToEnd, AFileThatCannotBeWrittenIsReportedAndTheMenuGoesOn) {
   terminal.Send(" ");
   ASSERT_TRUE(MenuShown(terminal));
   EXPECT_TRUE(std::filesystem::is_directory(disk.Path() + "/Lyrix.INI"));
+}
+
+// What stands beside the settings file, or another save that holds the
+// directory's lock, never stalls the menu: F2 and N bring the main menu back.
+TEST(ColourSetupEndToEnd, NamesBesideTheFileAreLeftAloneAndTheMenuComesBack) {
+  struct Case {
+    const char* name;
+    std::function<void(const TempDisk&)> place;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const TempDisk& d) { mkfifo(d.PathOf("Lyrix.INI.new").c_str(), 0600); }},
+      {"a hard link to another file",
+       [](const TempDisk& d) { link(d.PathOf("Other.txt").c_str(), d.PathOf("Lyrix.INI.new").c_str()); }},
+      {"a symbolic link to another file",
+       [](const TempDisk& d) { symlink(d.PathOf("Other.txt").c_str(), d.PathOf("Lyrix.INI.new").c_str()); }},
+  };
+  for (const Case& c : cases) {
+    TempDisk disk{{"shelf"}};
+    disk.Write("Lyrix.INI", "Y\r\n1\r\n14\r\n");
+    disk.Write("Other.txt", "not for the menu");
+    c.place(disk);
+    struct stat before {};
+    ASSERT_EQ(lstat(disk.PathOf("Lyrix.INI.new").c_str(), &before), 0) << c.name;
+    PtyTerminal terminal(ShelfOptions(disk));
+    ASSERT_TRUE(MenuShown(terminal)) << c.name;
+    terminal.Send("\x1bOQ");  // F2
+    ASSERT_TRUE(QuestionShown(terminal)) << c.name;
+    terminal.Send("n");
+    ASSERT_TRUE(MenuShown(terminal)) << c.name;
+    EXPECT_EQ(disk.Read("Lyrix.INI"), "N\r\n0\r\n15\r\n") << c.name;
+    EXPECT_EQ(disk.Read("Other.txt"), "not for the menu") << c.name;
+    struct stat after {};
+    ASSERT_EQ(lstat(disk.PathOf("Lyrix.INI.new").c_str(), &after), 0) << c.name;
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.name;
+    EXPECT_EQ(after.st_mode, before.st_mode) << c.name;
+    EXPECT_EQ(testing_support::NamesIn(disk.Path()),
+              (std::set<std::string>{"shelf", "Lyrix.INI", "Lyrix.INI.new", "Other.txt"}))
+        << c.name;
+  }
+}
+
+TEST(ColourSetupEndToEnd, ASaveThatCannotTakeTheLockIsReportedAndTheMenuGoesOn) {
+  TempDisk disk{{"shelf"}};
+  disk.Write("Lyrix.INI", "Y\r\n1\r\n14\r\n");
+  const int held = open(disk.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  ASSERT_EQ(flock(held, LOCK_EX), 0);
+  PtyTerminal terminal(ShelfOptions(disk));
+  ASSERT_TRUE(MenuShown(terminal));
+  terminal.Send("\x1bOQ");
+  ASSERT_TRUE(QuestionShown(terminal));
+  terminal.Send("n");
+  ASSERT_TRUE(terminal.WaitForText(11, "Your colours could not be saved in Lyrix.INI"));
+  terminal.Send(" ");
+  ASSERT_TRUE(MenuShown(terminal));
+  EXPECT_EQ(disk.Read("Lyrix.INI"), "Y\r\n1\r\n14\r\n");
+  EXPECT_EQ(testing_support::NamesIn(disk.Path()), (std::set<std::string>{"shelf", "Lyrix.INI"}));
+  close(held);
 }
 
 }  // namespace

@@ -179,7 +179,9 @@ TEST(ConsoleEndToEnd, WithoutATerminalItSaysSoOnStandardErrorAndFails) {
   posix_spawn_file_actions_adddup2(&actions, err[1], 2);
   pid_t pid = 0;
   char* argv[] = {const_cast<char*>(kDemo), nullptr};
-  ASSERT_EQ(posix_spawn(&pid, kDemo, &actions, nullptr, argv, environ), 0);
+  const int spawned = posix_spawn(&pid, kDemo, &actions, nullptr, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ASSERT_EQ(spawned, 0);
   close(out[1]);
   close(err[1]);
   int status = 0;

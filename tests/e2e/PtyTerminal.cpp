@@ -51,8 +51,15 @@ PtyTerminal::PtyTerminal(const Options& options) {
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ == 0) {
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
+    // The sanitizers' settings pass through, so that a sanitized program
+    // reports where the test run asks.
+    std::map<std::string, std::string> sanitizerOptions;
+    for (const char* name : {"ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"}) {
+      if (const char* value = getenv(name)) sanitizerOptions[name] = value;
+    }
     clearenv();
     setenv("PATH", "/usr/bin:/bin", 1);
+    for (const auto& [name, value] : sanitizerOptions) setenv(name.c_str(), value.c_str(), 1);
     for (const auto& [name, value] : options.environment) setenv(name.c_str(), value.c_str(), 1);
     std::vector<char*> argv;
     for (const std::string& part : options.command) argv.push_back(const_cast<char*>(part.c_str()));

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include "tests/support/MenuFixture.h"
+#include "tests/unit/ChildProcess.h"
 
 namespace menu {
 namespace {
@@ -188,12 +189,21 @@ TEST_F(ColourSetup, AnythingButARegularFileIsMissingAndItsWriteFailureIsReported
 }
 
 TEST_F(ColourSetup, AReadOnlyDirectoryIsReportedAndTheMenuGoesOn) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
-  chmod(directory.Path().c_str(), 0500);
+  chmod(directory.PathOf("Lyrix.INI").c_str(), 0644);
+  chmod(directory.Path().c_str(), 0555);
   device.TypeExtended(60);
-  device.Type("n ");
-  EXPECT_TRUE(RunUntilWait([&] { shelf.Run(); }));
-  EXPECT_EQ(RowText(Shown(), 20, 27, 39), "Choice :  [ ]");
+  device.Type("n");
+  std::vector<std::string> message;
+  device.Then([&] { message.push_back(RowText(console.Screen(), 11, 18, 61)); });
+  device.Type(" ");
+  const bool passed = testing_support::RunUnprivileged([&] {
+    EXPECT_TRUE(RunUntilWait([&] { shelf.Run(); }));
+    EXPECT_EQ(message, std::vector<std::string>{"Your colours could not be saved in Lyrix.INI"});
+    EXPECT_EQ(RowText(Shown(), 20, 27, 39), "Choice :  [ ]");
+  });
+  EXPECT_TRUE(passed) << "as an unprivileged user";
+  EXPECT_EQ(Settings(), "N\r\n0\r\n15\r\n");
+  EXPECT_EQ(testing_support::NamesIn(directory.Path()), std::set<std::string>{"Lyrix.INI"});
 }
 
 }  // namespace

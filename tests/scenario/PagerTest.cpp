@@ -6,6 +6,7 @@
 #include "console/terminal/Renderer.h"
 #include "tests/support/MenuFixture.h"
 #include "tests/support/TempDirectory.h"
+#include "tests/unit/ChildProcess.h"
 
 namespace menu {
 namespace {
@@ -200,11 +201,14 @@ TEST_F(Pager, WhatCannotBeReadAsADocumentIsReportedAsMissing) {
 }
 
 TEST_F(Pager, AFileWithoutReadPermissionIsMissing) {
-  if (geteuid() == 0) GTEST_SKIP() << "permissions do not stop the superuser";
   WriteDocument("secret\r\n");
   chmod(directory.PathOf("Aldoria.doc").c_str(), 0);
-  ASSERT_TRUE(Page());
-  EXPECT_EQ(RowText(Shown(), 11, 15, 64), "This poetry collection is NOT present on this disk");
+  chmod(directory.Path().c_str(), 0711);
+  const bool passed = testing_support::RunUnprivileged([&] {
+    ASSERT_TRUE(Page());
+    EXPECT_EQ(RowText(Shown(), 11, 15, 64), "This poetry collection is NOT present on this disk");
+  });
+  EXPECT_TRUE(passed) << "as an unprivileged user";
 }
 
 TEST_F(Pager, AnExtendedKeyDismissingTheMessageLeavesItsSecondCode) {

@@ -2,14 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <filesystem>
+#include <functional>
+#include <sys/file.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 
 #include "tests/support/TempDirectory.h"
+#include "tests/unit/ChildProcess.h"
 
 namespace menu {
 namespace {
 
+using testing_support::ChildEnd;
+using testing_support::NamesIn;
+using testing_support::RunInChild;
 using testing_support::TempDirectory;
+using namespace std::string_literals;
 
 TEST(SettingsReader, AcceptsWhatTheFormatAllows) {
   struct Case {
@@ -40,7 +50,7 @@ TEST(SettingsReader, AcceptsWhatTheFormatAllows) {
       {"the answer is the first character only", "yes please\r\n 7 \r\n\t12\r\n", 'y', 7, 12},
       {"any character is an answer", "Q\r\n1\r\n2\r\n", 'Q', 1, 2},
       {"CR alone ends lines", "Y\r4\r14\r", 'Y', 4, 14},
-      {"control codes before a number", std::string("Y\r\n\x01\x02\t 5\r\n\x00 6", 15), 'Y', 5, 6},
+      {"control codes before a number", "Y\r\n\x01\x02\t 5\r\n\x00 6"s, 'Y', 5, 6},
       {"an empty first line", "\r\n4\r\n14\r\n", '\r', 4, 14},
   };
   for (const Case& c : cases) {
@@ -59,16 +69,108 @@ TEST(SettingsWriter, WritesThreeLinesWithCrLfAndNothingAfter) {
   ASSERT_TRUE(WriteSettingsFile(directory.PathOf("Lyrix.INI"), {'N', 0, 15}));
   const std::string bytes = directory.Read("Lyrix.INI");
   EXPECT_EQ(bytes, std::string({78, 13, 10, 48, 13, 10, 49, 53, 13, 10}));
-  EXPECT_FALSE(directory.Exists("Lyrix.INI.new"));
+  EXPECT_EQ(NamesIn(directory.Path()), std::set<std::string>{"Lyrix.INI"});
 }
 
-TEST(SettingsWriter, AFailedWriteLeavesThePreviousFileWhole) {
-  TempDirectory directory;
-  directory.Write("Lyrix.INI", "Y\r\n4\r\n14\r\n");
-  // Something that cannot be replaced stands where the new file would go.
-  std::filesystem::create_directory(directory.PathOf("Lyrix.INI.new"));
-  EXPECT_FALSE(WriteSettingsFile(directory.PathOf("Lyrix.INI"), {'N', 0, 15}));
-  EXPECT_EQ(directory.Read("Lyrix.INI"), "Y\r\n4\r\n14\r\n");
+TEST(SettingsWriter, KeepsThePermissionsOfTheFileItReplaces) {
+  struct Case {
+    const char* name;
+    int oldMode;  // -1: no file yet
+    mode_t umask;
+    int expected;
+  };
+  const Case cases[] = {
+      {"600 stays 600", 0600, 022, 0600},
+      {"640 stays 640", 0640, 077, 0640},
+      {"a read-only file stays read-only", 0444, 022, 0444},
+      {"a first file as any new file: umask 022", -1, 022, 0644},
+      {"a first file as any new file: umask 027", -1, 027, 0640},
+  };
+  for (const Case& c : cases) {
+    TempDirectory directory;
+    const std::string path = directory.PathOf("Lyrix.INI");
+    if (c.oldMode >= 0) {
+      directory.Write("Lyrix.INI", "Y\r\n4\r\n14\r\n");
+      chmod(path.c_str(), static_cast<mode_t>(c.oldMode));
+    }
+    const mode_t previousMask = umask(c.umask);
+    const bool saved = WriteSettingsFile(path, {'N', 0, 15});
+    umask(previousMask);
+    EXPECT_TRUE(saved) << c.name;
+    struct stat status {};
+    ASSERT_EQ(stat(path.c_str(), &status), 0) << c.name;
+    EXPECT_EQ(status.st_mode & 07777, static_cast<mode_t>(c.expected)) << c.name;
+    EXPECT_EQ(directory.Read("Lyrix.INI"), "N\r\n0\r\n15\r\n") << c.name;
+  }
+}
+
+// Whatever stands under the name an earlier version wrote through is left as
+// it is, and the save neither hangs on it nor writes through it.
+TEST(SettingsWriter, NamesBesideTheFileAreNeverFollowed) {
+  struct Case {
+    const char* name;
+    std::function<void(const TempDirectory&)> place;
+  };
+  const Case cases[] = {
+      {"a FIFO", [](const TempDirectory& d) { mkfifo(d.PathOf("Lyrix.INI.new").c_str(), 0600); }},
+      {"a hard link to another file",
+       [](const TempDirectory& d) { link(d.PathOf("Other.txt").c_str(), d.PathOf("Lyrix.INI.new").c_str()); }},
+      {"a symbolic link to another file",
+       [](const TempDirectory& d) { symlink(d.PathOf("Other.txt").c_str(), d.PathOf("Lyrix.INI.new").c_str()); }},
+      {"a directory", [](const TempDirectory& d) { mkdir(d.PathOf("Lyrix.INI.new").c_str(), 0700); }},
+  };
+  for (const Case& c : cases) {
+    TempDirectory directory;
+    const std::string path = directory.PathOf("Lyrix.INI");
+    directory.Write("Lyrix.INI", "Y\r\n4\r\n14\r\n");
+    directory.Write("Other.txt", "not for the menu");
+    c.place(directory);
+    struct stat before {};
+    ASSERT_EQ(lstat(directory.PathOf("Lyrix.INI.new").c_str(), &before), 0) << c.name;
+    const ChildEnd end = RunInChild([&] { return WriteSettingsFile(path, {'N', 0, 15}) ? 0 : 1; });
+    EXPECT_TRUE(end.exited && end.code == 0) << c.name << ": the save hung or failed";
+    EXPECT_EQ(directory.Read("Lyrix.INI"), "N\r\n0\r\n15\r\n") << c.name;
+    EXPECT_EQ(directory.Read("Other.txt"), "not for the menu") << c.name;
+    struct stat after {};
+    ASSERT_EQ(lstat(directory.PathOf("Lyrix.INI.new").c_str(), &after), 0) << c.name;
+    EXPECT_EQ(after.st_ino, before.st_ino) << c.name;
+    EXPECT_EQ(after.st_mode, before.st_mode) << c.name;
+    EXPECT_EQ(NamesIn(directory.Path()), (std::set<std::string>{"Lyrix.INI", "Lyrix.INI.new", "Other.txt"}))
+        << c.name;
+  }
+}
+
+// A failed save is reported, leaves the previous file whole and leaves no
+// new file behind.
+TEST(SettingsWriter, AFailedSaveLeavesThePreviousFileWholeAndNothingElse) {
+  struct Case {
+    const char* name;
+    std::function<void()> inTheChild;
+  };
+  const Case cases[] = {
+      {"the disk fills up after four bytes",
+       [] {
+         signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead
+         const rlimit limit{4, 4};
+         setrlimit(RLIMIT_FSIZE, &limit);
+       }},
+      {"no file can be opened", [] {
+         const rlimit limit{0, 0};
+         setrlimit(RLIMIT_NOFILE, &limit);
+       }},
+  };
+  for (const Case& c : cases) {
+    TempDirectory directory;
+    const std::string path = directory.PathOf("Lyrix.INI");
+    directory.Write("Lyrix.INI", "Y\r\n4\r\n14\r\n");
+    const ChildEnd end = RunInChild([&] {
+      c.inTheChild();
+      return WriteSettingsFile(path, {'N', 0, 15}) ? 0 : 1;
+    });
+    EXPECT_TRUE(end.exited && end.code == 1) << c.name << ": reported as saved, or hung";
+    EXPECT_EQ(directory.Read("Lyrix.INI"), "Y\r\n4\r\n14\r\n") << c.name;
+    EXPECT_EQ(NamesIn(directory.Path()), std::set<std::string>{"Lyrix.INI"}) << c.name;
+  }
 }
 
 TEST(SettingsWriter, WhatIsNotARegularFileIsNotReplaced) {
@@ -76,7 +178,27 @@ TEST(SettingsWriter, WhatIsNotARegularFileIsNotReplaced) {
   std::filesystem::create_directory(directory.PathOf("Lyrix.INI"));
   EXPECT_FALSE(WriteSettingsFile(directory.PathOf("Lyrix.INI"), {'N', 0, 15}));
   EXPECT_TRUE(std::filesystem::is_directory(directory.PathOf("Lyrix.INI")));
-  EXPECT_FALSE(directory.Exists("Lyrix.INI.new"));
+  EXPECT_EQ(NamesIn(directory.Path()), std::set<std::string>{"Lyrix.INI"});
+}
+
+// Whoever holds the directory's lock, by mistake or on purpose, costs a save
+// a bounded wait and then a truthful failure.
+TEST(SettingsWriter, ASaveThatCannotTakeTheLockWaitsAWhileAndFails) {
+  TempDirectory directory;
+  const std::string path = directory.PathOf("Lyrix.INI");
+  directory.Write("Lyrix.INI", "Y\r\n4\r\n14\r\n");
+  {
+    const int held = open(directory.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    EXPECT_FALSE(SettingsSaveLock(path, std::chrono::milliseconds(20)).Held());
+    const ChildEnd end = RunInChild([&] { return WriteSettingsFile(path, {'N', 0, 15}) ? 0 : 1; });
+    EXPECT_TRUE(end.exited && end.code == 1) << "reported as saved, or hung";
+    EXPECT_EQ(directory.Read("Lyrix.INI"), "Y\r\n4\r\n14\r\n");
+    close(held);
+  }
+  // Once it is let go, saves go on.
+  EXPECT_TRUE(WriteSettingsFile(path, {'N', 0, 15}));
+  EXPECT_EQ(NamesIn(directory.Path()), std::set<std::string>{"Lyrix.INI"});
 }
 
 }  // namespace
