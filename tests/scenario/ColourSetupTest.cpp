@@ -91,7 +91,7 @@ TEST_F(ColourSetup, YShowsTheExplanationInTheColoursBeingChosen) {
 TEST_F(ColourSetup, StepsColoursWithF1AndF2AndRemembersThemOnEnter) {
   struct Case {
     const char* name;
-    std::function<void(console::ScriptedDevice&)> keys;
+    std::function<void(testing_support::ScriptedDevice&)> keys;
     std::string file;
   };
   const Case cases[] = {

@@ -109,7 +109,7 @@ TEST_F(Pager, TheKeyBarAndItsKeys) {
   const std::string bar = "F1 - HELP         ESC - Escape          SPACEBAR - Next Page";
   struct Case {
     const char* name;
-    std::function<void(console::ScriptedDevice&)> keys;
+    std::function<void(testing_support::ScriptedDevice&)> keys;
     int windows;      // open while waiting afterwards; 0: paging ended
     std::string row1;  // the page's first row then
   };

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "console/Console.h"
-#include "console/ScriptedDevice.h"
 #include "menu/Shelf.h"
 #include "tests/support/ScreenText.h"
+#include "tests/support/ScriptedDevice.h"
 #include "tests/support/TempDirectory.h"
 
 namespace testing_support {
@@ -38,7 +38,7 @@ class MenuFixture : public ::testing::Test {
   static bool RunUntilWait(const std::function<void()>& routine) {
     try {
       routine();
-    } catch (const console::ScriptExhausted&) {
+    } catch (const testing_support::ScriptExhausted&) {
       return true;
     }
     return false;
@@ -53,7 +53,7 @@ class MenuFixture : public ::testing::Test {
   const console::ScreenBuffer& Shown() const { return device.presentedScreen; }
 
   TempDirectory directory;  // first: the menu is built on it
-  console::ScriptedDevice device;
+  testing_support::ScriptedDevice device;
   console::Console console{device};
   FakePlatform platform;
   menu::Shelf shelf{console, platform, directory.Path()};

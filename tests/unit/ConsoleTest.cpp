@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "console/ScriptedDevice.h"
 #include "tests/support/ScreenText.h"
+#include "tests/support/ScriptedDevice.h"
 
 namespace console {
 namespace {
 
 using testing_support::RowText;
+using testing_support::ScriptedDevice;
+using testing_support::ScriptExhausted;
 
 class ConsoleTest : public ::testing::Test {
  protected:
