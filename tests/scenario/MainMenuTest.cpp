@@ -397,5 +397,35 @@ TEST_F(MainLoop, TheBreakKeyEndsTheMenuWithoutTheExitQuestion) {
   EXPECT_EQ(shelf.Windows().WindowCount(), 3);
 }
 
+TEST_F(MainLoop, ABreakWhileTheMainMenuDrawsEndsTheRunThere) {
+  // Half way through the drawing, counted in the console's asks for the break key.
+  const int before = device.breakChecks;
+  DrawMenu();
+  const int drawing = device.breakChecks - before;
+  while (shelf.Windows().WindowCount() > 0) shelf.Windows().CloseWindow();
+  console.SetBackground(0);
+  console.ClearWindow();
+
+  device.Type("1");
+  device.BreakAfterChecks(drawing / 2);
+  EXPECT_THROW(shelf.RunMainLoop(), console::BreakExit);
+  // The frame with the "^C" is the only one shown, and nothing was drawn after it.
+  EXPECT_EQ(device.presentCount, 1);
+  EXPECT_EQ(Shown(), console.Screen());
+  const int caretRow = device.presentedCursorY - 1;
+  const int caretColumn = [&] {
+    for (int x = 1; x < 80; ++x) {
+      if (Shown().Character(x, caretRow) == '^' && Shown().Character(x + 1, caretRow) == 'C') return x;
+    }
+    return 0;
+  }();
+  EXPECT_GT(caretColumn, 0);
+  EXPECT_EQ(device.presentedCursorX, console.WindowLeft());  // the line end after it
+  // The menu box's choice field, drawn last, never came; the key was not read.
+  EXPECT_EQ(RowText(Shown(), 20, 27, 39), std::string(13, ' '));
+  EXPECT_FALSE(device.ScriptEmpty());
+  EXPECT_LT(shelf.Windows().WindowCount(), 3);
+}
+
 }  // namespace
 }  // namespace menu

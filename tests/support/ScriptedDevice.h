@@ -27,10 +27,15 @@ class ScriptedDevice : public console::ConsoleDevice {
   // test's way to act between two keys (mark cells, replace a file).
   void Then(std::function<void()> action) { script_.push_back({{}, std::move(action)}); }
   bool ScriptEmpty() const { return script_.empty(); }
+  // The break key, pressed while the program works: the console asks for it
+  // at every write, key read, tone and pause, and is told of it when it asks
+  // for the (checks + 1)th time from now. It is told once, as a program ends
+  // on it; a break typed with TypeBreak comes as input instead.
+  void BreakAfterChecks(int checks) { breakAtCheck_ = breakChecks + checks + 1; }
 
   void Present(const console::ScreenBuffer& screen, int cursorX, int cursorY) override;
   void ReadInput(std::vector<console::InputEvent>& events, bool wait) override;
-  bool BreakRequested() override { return false; }
+  bool BreakRequested() override { return ++breakChecks == breakAtCheck_; }
   void Bell() override { sounds.emplace_back("Bell"); }
   void StartTone(int hz) override { sounds.push_back("StartTone " + std::to_string(hz)); }
   void StopTone() override { sounds.emplace_back("StopTone"); }
@@ -43,6 +48,8 @@ class ScriptedDevice : public console::ConsoleDevice {
   int presentCount = 0;
   // Speaker, bell and pauses in the order they happened.
   std::vector<std::string> sounds;
+  // How often the console has asked for the break key.
+  int breakChecks = 0;
 
  private:
   struct Step {
@@ -50,6 +57,7 @@ class ScriptedDevice : public console::ConsoleDevice {
     std::function<void()> action;  // when set, the step is this action
   };
   std::deque<Step> script_;
+  int breakAtCheck_ = 0;  // 0: no break arranged
 };
 
 }  // namespace testing_support
