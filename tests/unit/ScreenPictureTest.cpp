@@ -56,6 +56,15 @@ TEST(ScreenPicture, EveryCellCountsAndTheFirstDifferenceIsNamed) {
   }
 }
 
+TEST(ScreenPicture, AttributesShowAsTheirLegendLettersAndUnknownOnesAsQuestionMarks) {
+  console::ScreenBuffer screen;
+  screen.SetCell(1, 1, ' ', 0x0F);
+  screen.SetCell(2, 1, ' ', 0x1E);
+  const std::string picture = AttributePicture(screen, kLegend);
+  EXPECT_EQ(picture.substr(0, 81), "W?" + std::string(78, ':') + "\n");
+  EXPECT_EQ(picture.size(), 25u * 81u);
+}
+
 TEST(ScreenPicture, CodesThatShowAsBlanksAreToldApart) {
   console::ScreenBuffer screen;
   screen.SetCell(1, 1, 0, 0x07);
