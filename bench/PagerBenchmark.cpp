@@ -27,8 +27,8 @@
 #include "bench/ProcessMemory.h"
 #include "bench/VerseDocuments.h"
 #include "console/Console.h"
-#include "console/ScriptedDevice.h"
 #include "menu/Shelf.h"
+#include "tests/support/ScriptedDevice.h"
 #include "tests/support/TempDirectory.h"
 
 namespace {
@@ -95,7 +95,7 @@ class ScriptedPager {
     device_.Type(" ");
     try {
       shelf_.PageDocument();
-    } catch (const console::ScriptExhausted&) {
+    } catch (const testing_support::ScriptExhausted&) {
     }
     const Clock::time_point end = Clock::now();
     while (shelf_.Windows().WindowCount() > 0) shelf_.Windows().CloseWindow();
@@ -103,7 +103,7 @@ class ScriptedPager {
   }
 
   testing_support::TempDirectory directory_;
-  console::ScriptedDevice device_;
+  testing_support::ScriptedDevice device_;
   console::Console console_{device_};
   NoPlatform platform_;
   menu::Shelf shelf_{console_, platform_, directory_.Path()};

@@ -3,13 +3,11 @@
 #include <cstring>
 #include <string>
 
+#include "console/Codes.h"
+
 namespace console {
 
 namespace {
-constexpr std::uint8_t kBell = 7;
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kLineFeed = 10;
-constexpr std::uint8_t kCarriageReturn = 13;
 constexpr std::uint8_t kBlinkBit = 0x80;
 constexpr std::uint8_t kBackgroundBits = 0x70;
 constexpr std::uint8_t kTextColourBits = 0x0F;
@@ -75,22 +73,22 @@ void Console::WriteNumber(long long number) { WriteText(std::to_string(number));
 
 void Console::EndLine() {
   CheckBreak();
-  Put(kCarriageReturn);
-  Put(kLineFeed);
+  Put(text::kCarriageReturn);
+  Put(text::kLineFeed);
 }
 
 void Console::Put(std::uint8_t character) {
   switch (character) {
-    case kBell:
+    case text::kBell:
       device_.Bell();
       return;
-    case kBackspace:
+    case text::kBackspace:
       if (cursorX_ > 1) --cursorX_;
       return;
-    case kLineFeed:
+    case text::kLineFeed:
       LineFeed();
       return;
-    case kCarriageReturn:
+    case text::kCarriageReturn:
       cursorX_ = 1;
       return;
     default:
@@ -161,7 +159,7 @@ void Console::CheckBreak() {
 
 void Console::EndByBreak() {
   keyCodes_.clear();
-  for (const std::uint8_t c : {std::uint8_t{'^'}, std::uint8_t{'C'}, kCarriageReturn, kLineFeed}) Put(c);
+  for (const std::uint8_t c : {std::uint8_t{'^'}, std::uint8_t{'C'}, text::kCarriageReturn, text::kLineFeed}) Put(c);
   Present();
   throw BreakExit{};
 }

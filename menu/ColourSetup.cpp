@@ -1,3 +1,4 @@
+#include "console/Codes.h"
 #include "menu/SettingsFile.h"
 #include "menu/Shelf.h"
 #include "menu/TextFileReader.h"
@@ -6,9 +7,8 @@ namespace menu {
 
 namespace {
 
-constexpr std::uint8_t kPrintColourKey = 59;       // F1's second code, or ';'
-constexpr std::uint8_t kBackgroundColourKey = 60;  // F2's second code, or '<'
-constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kPrintColourKey = console::keys::kF1;       // F1's second code, or ';'
+constexpr std::uint8_t kBackgroundColourKey = console::keys::kF2;  // F2's second code, or '<'
 constexpr int kColourCount = 16;
 
 struct Text {
@@ -73,7 +73,7 @@ void Shelf::RunColourSetup() {
       const std::uint8_t key = console_.GetKey();
       if (key == kPrintColourKey) ++settings_.printColour;
       if (key == kBackgroundColourKey) ++settings_.backgroundColour;
-      if (key == kEnter) done = true;
+      if (key == console::keys::kEnter) done = true;
       if (settings_.printColour == kColourCount) settings_.printColour = 0;
       if (settings_.backgroundColour == kColourCount) settings_.backgroundColour = 0;
     } while (!done);

@@ -1,5 +1,6 @@
 #include <array>
 
+#include "console/Codes.h"
 #include "menu/Shelf.h"
 
 namespace menu {
@@ -15,14 +16,7 @@ constexpr int kPlain = 0;      // black
 constexpr int kChoiceFieldX = 21;
 constexpr int kChoiceFieldY = 16;
 
-constexpr std::uint8_t kF1 = 59;
-constexpr std::uint8_t kF2 = 60;
-constexpr std::uint8_t kF3 = 61;
-constexpr std::uint8_t kUp = 72;
-constexpr std::uint8_t kDown = 80;
-constexpr std::uint8_t kEsc = 27;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kLowerCaseY = 121;
+namespace keys = console::keys;
 
 }  // namespace
 
@@ -73,19 +67,19 @@ void Shelf::RunMenuKeys() {
     state_.lastKey = console_.GetKey();
     state_.choiceCode = 'Z';
     const std::uint8_t key = state_.lastKey;
-    if (key == kF1) {
+    if (key == keys::kF1) {
       ShowHelp();
-    } else if (key == kF2) {
+    } else if (key == keys::kF2) {
       state_.choiceCode = 'W';
-    } else if (key == kF3) {
+    } else if (key == keys::kF3) {
       state_.choiceCode = 'V';
-    } else if (key == kDown) {
+    } else if (key == keys::kDown) {
       ++state_.selection;
-    } else if (key == kUp) {
+    } else if (key == keys::kUp) {
       --state_.selection;
-    } else if (key == kEsc) {
+    } else if (key == keys::kEsc) {
       ConfirmExit();
-    } else if (key == kEnter) {
+    } else if (key == keys::kEnter) {
       ChoiceFromSelection();
     } else if (key >= '1' && key <= '7') {
       state_.choiceCode = static_cast<char>(key);
@@ -120,8 +114,8 @@ void Shelf::ConfirmExit() {
     console_.WriteChar('N');
     console_.MoveCursor(37, 1);
     key = console_.GetKey();
-    if (key == kLowerCaseY) state_.choiceCode = '0';
-  } while (key != kEnter && key != kLowerCaseY);
+    if (key == keys::kLowerCaseY) state_.choiceCode = '0';
+  } while (key != keys::kEnter && key != keys::kLowerCaseY);
   windows_.CloseWindow();
 }
 

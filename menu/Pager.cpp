@@ -1,3 +1,4 @@
+#include "console/Codes.h"
 #include "menu/Shelf.h"
 
 namespace menu {
@@ -5,9 +6,7 @@ namespace menu {
 namespace {
 constexpr int kLinesPerPage = 23;
 constexpr std::size_t kShownLineLength = 76;
-constexpr std::uint8_t kKeyBarKey = 59;  // F1's second code, or ';'
-constexpr std::uint8_t kEsc = 27;
-constexpr std::uint8_t kSpace = 32;
+constexpr std::uint8_t kKeyBarKey = console::keys::kF1;  // F1's second code, or ';'
 }  // namespace
 
 void Shelf::OpenReadingWindow() {
@@ -29,8 +28,8 @@ void Shelf::PageDocument() {
     do {
       pager_.keyCode = console_.GetKey();
       if (pager_.keyCode == kKeyBarKey) ShowKeyBar();
-      if (pager_.keyCode == kEsc) pager_.continueFlag = false;
-    } while (pager_.keyCode != kSpace && pager_.keyCode != kEsc);
+      if (pager_.keyCode == console::keys::kEsc) pager_.continueFlag = false;
+    } while (pager_.keyCode != console::keys::kSpace && pager_.keyCode != console::keys::kEsc);
     pager_.firstPage = false;
   }
   // Closes the reading window; after a missing document the stack is empty

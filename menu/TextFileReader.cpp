@@ -6,12 +6,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "console/Codes.h"
+
 namespace menu {
 
 namespace {
-constexpr char kCarriageReturn = 13;
-constexpr char kLineFeed = 10;
-constexpr char kEndOfText = 26;
+using console::text::kCarriageReturn;
+using console::text::kEndOfText;
+using console::text::kLineFeed;
 }  // namespace
 
 bool TextFileReader::Open(const std::string& path) {

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 namespace windows {
 
@@ -30,8 +29,6 @@ class SaveAreaBudget {
 
   // Gives back the most recently granted block.
   void Release(std::size_t size) { used_ = size > used_ ? 0 : used_ - size; }
-
-  std::size_t Used() const { return used_; }
 
  private:
   std::unique_ptr<std::uint8_t[]> memory_;

@@ -8,7 +8,7 @@
 #include <unistd.h>
 
 #include "tests/e2e/EndToEnd.h"
-#include "tests/unit/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 namespace e2e {
 namespace {

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include "tests/support/MenuFixture.h"
-#include "tests/unit/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 namespace menu {
 namespace {
@@ -23,6 +23,128 @@ class ColourSetup : public testing_support::MenuFixture {
     return RowText(Shown(), y + 1, x + 1, x + static_cast<int>(length));
   }
 };
+
+// The setup's question: the title window and, on it, the question window, whose
+// frame is drawn black on black.
+constexpr testing_support::ScreenPicture kSetupQuestion = {R"(
+
+
+
+
+                   ╔═══════════════════════════════════════╗
+                   ║                                       ║
+                   ║    ORVEL POETRY SETUP                 ║
+                   ║_______________________________________║
+                   ║╔═════════════════════════════════════╗║
+                   ║║                                     ║║
+                   ║║                                     ║║
+                   ║║  We need to decide on how you       ║║
+                   ║║  would like this package to look.   ║║
+                   ║║                                     ║║
+                   ║║                                     ║║
+                   ║║  Do you have a color screen? [ ]    ║║
+                   ║║                                     ║║
+                   ║║                                     ║║
+                   ║╚═════════════════════════════════════╝║
+                   ╚═══════════════════════════════════════╝
+
+
+
+
+
+)",
+                                              R"(
+::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::
+::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::
+::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::
+::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::
+:::::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::::
+:::::::::::::::::::W.......................................W::::::::::::::::::::
+:::::::::::::::::::W....WWWWWWWWWWWWWWWWWW.................W::::::::::::::::::::
+:::::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::::
+:::::::::::::::::::W.......................................W::::::::::::::::::::
+:::::::::::::::::::W.......................................W::::::::::::::::::::
+:::::::::::::::::::W.......................................W::::::::::::::::::::
+:::::::::::::::::::W...WWWWWWWWWWWWWWWWWWWWWWWWWWWWW.......W::::::::::::::::::::
+:::::::::::::::::::W...WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW....W::::::::::::::::::::
+:::::::::::::::::::W.......................................W::::::::::::::::::::
+:::::::::::::::::::W.......................................W::::::::::::::::::::
+:::::::::::::::::::W...WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW.....W::::::::::::::::::::
+:::::::::::::::::::W.......................................W::::::::::::::::::::
+:::::::::::::::::::W.......................................W::::::::::::::::::::
+:::::::::::::::::::W.......................................W::::::::::::::::::::
+:::::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::::
+::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::
+::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::
+::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::
+::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::
+::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::
+)"};
+
+// The colour explanation in the reading window, white on black to begin with.
+constexpr testing_support::ScreenPicture kColourExplanation = {R"(
+╔═════════════════════════════════════════════════════════════════════════════╗
+║                                                                             ║
+║                                                                             ║
+║                                                                             ║
+║                                                                             ║
+║         This part of SetUp allows you to pick the colours you wish          ║
+║         to have on the screen when viewing the poetry.                      ║
+║                                                                             ║
+║                                                                             ║
+║                                                                             ║
+║         By pressing F1 you can change the colour of the print.              ║
+║                                                                             ║
+║         By pressing F2 you can change the colour of the background.         ║
+║                                                                             ║
+║         Once you are happy with the colours, press ENTER and the            ║
+║         program will record and remember your colour selections.            ║
+║                                                                             ║
+║                                                                             ║
+║                                                                             ║
+║                   Have a great time.                                        ║
+║                                                                             ║
+║                                                                             ║
+║                                                                             ║
+║                                                                             ║
+╚═════════════════════════════════════════════════════════════════════════════╝
+)",
+                                              R"(
+WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW:
+WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW:
+WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW:
+WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW:
+WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW:
+WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW:
+WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW:
+WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW:
+WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW:
+WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW:
+WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW:
+WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW:
+WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW:
+WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW:
+WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW:
+WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW:
+WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW:
+WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW:
+WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW:
+WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW:
+WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW:
+WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW:
+WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW:
+WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW:
+WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW:
+)"};
+
+TEST_F(ColourSetup, ShowsTheQuestionAndThenTheExplanationCellForCell) {
+  EXPECT_TRUE(RunSetup());
+  EXPECT_TRUE(ShowsPicture(kSetupQuestion));
+  while (shelf.Windows().WindowCount() > 0) shelf.Windows().CloseWindow();
+  device.Type("y");
+  EXPECT_TRUE(RunSetup());
+  EXPECT_TRUE(ShowsPicture(kColourExplanation));
+}
 
 TEST_F(ColourSetup, AsksItsQuestionInTheTwoWindows) {
   EXPECT_TRUE(RunSetup());
@@ -92,7 +214,7 @@ TEST_F(ColourSetup, YShowsTheExplanationInTheColoursBeingChosen) {
 TEST_F(ColourSetup, StepsColoursWithF1AndF2AndRemembersThemOnEnter) {
   struct Case {
     const char* name;
-    std::function<void(console::ScriptedDevice&)> keys;
+    std::function<void(testing_support::ScriptedDevice&)> keys;
     std::string file;
   };
   const Case cases[] = {

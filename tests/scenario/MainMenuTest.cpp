@@ -77,6 +77,68 @@ TEST_F(MainMenu, DrawsTheTitleBarTheKeyBarAndTheMenuBox) {
   EXPECT_EQ(device.presentedCursorY, 20);
 }
 
+// The main menu as it waits for a key, Monday the 3rd of September 1990.
+constexpr testing_support::ScreenPicture kWaitingMenu = {R"(
+╔═════════════════════════════════════════════════════════════════════════════╗
+║   MAIN MENU            ORVEL POETRY  1980-1990            Mon 3 Sep 1990    ║
+╚═════════════════════════════════════════════════════════════════════════════╝
+                ╔════════════════════════════════════════════╗
+                ║                                            ║
+                ║         1. Aldoria                         ║
+                ║                                            ║
+                ║         2. Lumeris1                        ║
+                ║                                            ║
+                ║         3. Lumeris2                        ║
+                ║                                            ║
+                ║         4. Vanto                           ║
+                ║                                            ║
+                ║         5. Norvak                          ║
+                ║                                            ║
+                ║         6. Selantara                       ║
+                ║                                            ║
+                ║         7. Dereduze  (EGA Only)            ║
+                ║                                            ║
+                ║         Choice :  [ ]                      ║
+                ║                                            ║
+                ╚════════════════════════════════════════════╝
+╔═════════════════════════════════════════════════════════════════════════════╗
+║ F1-Help  F2-SetUp  Select by number or use arrow keys. F3-NOTICE  ESC-Exit  ║
+╚═════════════════════════════════════════════════════════════════════════════╝
+)",
+                                              R"(
+ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg:
+ggggcccccccccggggggggggggbbbbbbbbbbbbbbbbbbbbbbbggggggggggggccccccccccccccggggg:
+ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg:
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWHHHHHHHHHHWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWRRRRRRRRRRRRRWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg:
+ggyyyyyyyyyyyyyyyyyggcccccccccccccccccccccccccccccccccccgyyyyyyyyyyyyyyyyyyyggg:
+ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg:
+)"};
+
+TEST_F(MainMenu, WaitsForAKeyShowingThisScreenCellForCell) {
+  DrawMenu();
+  EXPECT_TRUE(RunUntilWait([&] { shelf.RunMenuKeys(); }));
+  EXPECT_TRUE(ShowsPicture(kWaitingMenu));
+}
+
 TEST_F(MainMenu, TheDateIsWrittenAsDayNameDayMonthNameYear) {
   struct Case {
     CalendarDate date;
@@ -186,6 +248,69 @@ TEST_F(MainMenu, AnExtendedKeyActsAsItsSecondCode) {
 
 class ExitQuestion : public MainMenu {};
 
+// The exit question over the main menu, its N in red.
+constexpr testing_support::ScreenPicture kExitQuestion = {R"(
+╔═════════════════════════════════════════════════════════════════════════════╗
+║   MAIN MENU            ORVEL POETRY  1980-1990            Mon 3 Sep 1990    ║
+╚═════════════════════════════════════════════════════════════════════════════╝
+                ╔════════════════════════════════════════════╗
+                ║                                            ║
+                ║         1. Aldoria                         ║
+                ║                                            ║
+                ║         2. Lumeris1                        ║
+                ║                                            ║
+                ║         3. Lumeris2                        ║
+                ║                                            ║
+              ╔════════════════════════════════════════════════╗
+              ║    Are you sure you want to exit? [N]          ║
+              ║                                                ║
+              ╚════════════════════════════════════════════════╝
+                ║         6. Selantara                       ║
+                ║                                            ║
+                ║         7. Dereduze  (EGA Only)            ║
+                ║                                            ║
+                ║         Choice :  [ ]                      ║
+                ║                                            ║
+                ╚════════════════════════════════════════════╝
+╔═════════════════════════════════════════════════════════════════════════════╗
+║ F1-Help  F2-SetUp  Select by number or use arrow keys. F3-NOTICE  ESC-Exit  ║
+╚═════════════════════════════════════════════════════════════════════════════╝
+)",
+                                              R"(
+ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg:
+ggggcccccccccggggggggggggbbbbbbbbbbbbbbbbbbbbbbbggggggggggggccccccccccccccggggg:
+ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg:
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWHHHHHHHHHHWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::
+::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWRWWWWWWWWWWWW::::::::::::::::
+::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::
+::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWRRRRRRRRRRRRRWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
+ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg:
+ggyyyyyyyyyyyyyyyyyggcccccccccccccccccccccccccccccccccccgyyyyyyyyyyyyyyyyyyyggg:
+ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg:
+)"};
+
+TEST_F(ExitQuestion, ShowsThisScreenCellForCell) {
+  DrawMenu();
+  device.TypeCode(27);
+  EXPECT_TRUE(RunUntilWait([&] { shelf.RunMenuKeys(); }));
+  EXPECT_TRUE(ShowsPicture(kExitQuestion));
+}
+
 TEST_F(ExitQuestion, OnlyLowerCaseYConfirms) {
   DrawMenu();
   device.TypeCode(27);
@@ -270,6 +395,36 @@ TEST_F(MainLoop, TheBreakKeyEndsTheMenuWithoutTheExitQuestion) {
   device.TypeBreak();
   EXPECT_THROW(shelf.Run(), console::BreakExit);
   EXPECT_EQ(shelf.Windows().WindowCount(), 3);
+}
+
+TEST_F(MainLoop, ABreakWhileTheMainMenuDrawsEndsTheRunThere) {
+  // Half way through the drawing, counted in the console's asks for the break key.
+  const int before = device.breakChecks;
+  DrawMenu();
+  const int drawing = device.breakChecks - before;
+  while (shelf.Windows().WindowCount() > 0) shelf.Windows().CloseWindow();
+  console.SetBackground(0);
+  console.ClearWindow();
+
+  device.Type("1");
+  device.BreakAfterChecks(drawing / 2);
+  EXPECT_THROW(shelf.RunMainLoop(), console::BreakExit);
+  // The frame with the "^C" is the only one shown, and nothing was drawn after it.
+  EXPECT_EQ(device.presentCount, 1);
+  EXPECT_EQ(Shown(), console.Screen());
+  const int caretRow = device.presentedCursorY - 1;
+  const int caretColumn = [&] {
+    for (int x = 1; x < 80; ++x) {
+      if (Shown().Character(x, caretRow) == '^' && Shown().Character(x + 1, caretRow) == 'C') return x;
+    }
+    return 0;
+  }();
+  EXPECT_GT(caretColumn, 0);
+  EXPECT_EQ(device.presentedCursorX, console.WindowLeft());  // the line end after it
+  // The menu box's choice field, drawn last, never came; the key was not read.
+  EXPECT_EQ(RowText(Shown(), 20, 27, 39), std::string(13, ' '));
+  EXPECT_FALSE(device.ScriptEmpty());
+  EXPECT_LT(shelf.Windows().WindowCount(), 3);
 }
 
 }  // namespace

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "console/Console.h"
-#include "console/ScriptedDevice.h"
 #include "ombrela/Ombrela.h"
 #include "tests/support/ScreenText.h"
+#include "tests/support/ScriptedDevice.h"
 
 namespace ombrela {
 namespace {
@@ -19,7 +19,7 @@ using testing_support::RowText;
 
 // A scripted console that keeps every presented frame and, when asked,
 // holds its keys back until the picture has shown a number of frames.
-class FilmingDevice : public console::ScriptedDevice {
+class FilmingDevice : public testing_support::ScriptedDevice {
  public:
   void Present(const ScreenBuffer& screen, int cursorX, int cursorY) override {
     ScriptedDevice::Present(screen, cursorX, cursorY);

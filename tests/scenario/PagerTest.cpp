@@ -6,7 +6,7 @@
 #include "console/terminal/Renderer.h"
 #include "tests/support/MenuFixture.h"
 #include "tests/support/TempDirectory.h"
-#include "tests/unit/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 namespace menu {
 namespace {
@@ -51,6 +51,80 @@ TEST_F(Pager, ShowsTheFirstPageWithTheHintAndTheCursorOnItsLastRow) {
   EXPECT_EQ(Shown().Character(79, 25), 188);
   EXPECT_EQ(Shown().Attribute(79, 25), 0x0F);
   EXPECT_EQ(Shown().Attribute(2, 2), 0x0F);  // white on black before any settings
+}
+
+// The first page of a document in light cyan on black: its fourth line cut at 76
+// characters, the hint over its 23rd.
+constexpr testing_support::ScreenPicture kFirstPage = {R"(
+╔═════════════════════════════════════════════════════════════════════════════╗
+║line 1                                                                       ║
+║line 2                                                                       ║
+║line 3                                                                       ║
+║============================================================================ ║
+║line 5                                                                       ║
+║line 6                                                                       ║
+║line 7                                                                       ║
+║line 8                                                                       ║
+║line 9                                                                       ║
+║line 10                                                                      ║
+║line 11                                                                      ║
+║line 12                                                                      ║
+║line 13                                                                      ║
+║line 14                                                                      ║
+║line 15                                                                      ║
+║line 16                                                                      ║
+║line 17                                                                      ║
+║line 18                                                                      ║
+║line 19                                                                      ║
+║line 20                                                                      ║
+║line 21                                                                      ║
+║line 22                                                                      ║
+║the twenty-third line runs onF1 - HELPe hint                                 ║
+╚═════════════════════════════════════════════════════════════════════════════╝
+)",
+                                              R"(
+WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW:
+WCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCW:
+WCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCW:
+WCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCW:
+WCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCW:
+WCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCW:
+WCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCW:
+WCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCW:
+WCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCW:
+WCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCW:
+WCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCW:
+WCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCW:
+WCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCW:
+WCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCW:
+WCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCW:
+WCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCW:
+WCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCW:
+WCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCW:
+WCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCW:
+WCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCW:
+WCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCW:
+WCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCW:
+WCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCW:
+WCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCW:
+WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW:
+)"};
+
+TEST_F(Pager, ShowsTheFirstPageCellForCell) {
+  std::string document;
+  for (int n = 1; n <= 30; ++n) {
+    if (n == 4) {
+      document += std::string(76, '=') + "cut off\r\n";
+    } else if (n == 23) {
+      document += "the twenty-third line runs on under the hint\r\n";
+    } else {
+      document += "line " + std::to_string(n) + "\r\n";
+    }
+  }
+  WriteDocument(document);
+  shelf.Settings() = {'Y', 0, 11};
+  ASSERT_TRUE(Page());
+  EXPECT_TRUE(ShowsPicture(kFirstPage));
 }
 
 TEST_F(Pager, PagesAreTwentyThreeLinesAndTheTextEndIsBlank) {
@@ -110,7 +184,7 @@ TEST_F(Pager, TheKeyBarAndItsKeys) {
   const std::string bar = "F1 - HELP         ESC - Escape          SPACEBAR - Next Page";
   struct Case {
     const char* name;
-    std::function<void(console::ScriptedDevice&)> keys;
+    std::function<void(testing_support::ScriptedDevice&)> keys;
     int windows;      // open while waiting afterwards; 0: paging ended
     std::string row1;  // the page's first row then
   };

@@ -1,16 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "console/Console.h"
-#include "console/ScriptedDevice.h"
 #include "tests/support/ScreenText.h"
+#include "tests/support/ScriptedDevice.h"
 #include "viewer/SelantaraPages.h"
 #include "viewer/Viewer.h"
 
 namespace viewer {
 namespace {
 
-using console::ScriptedDevice;
-using console::ScriptExhausted;
+using testing_support::ScriptedDevice;
+using testing_support::ScriptExhausted;
 using testing_support::RowText;
 
 // Runs the viewer on the scripted console with `keys` plain keys typed ahead;

@@ -7,9 +7,10 @@
 #include <vector>
 
 #include "console/Console.h"
-#include "console/ScriptedDevice.h"
 #include "menu/Shelf.h"
+#include "tests/support/ScreenPicture.h"
 #include "tests/support/ScreenText.h"
+#include "tests/support/ScriptedDevice.h"
 #include "tests/support/TempDirectory.h"
 
 namespace testing_support {
@@ -28,6 +29,22 @@ class FakePlatform : public menu::MenuPlatform {
   std::vector<std::string> startedPrograms;
 };
 
+// The letters of the menu program's attributes in screen pictures: capitals
+// on black, small letters on light grey.
+inline const AttributeLegend kMenuColours = {
+    {'.', 0x00},  // black on black
+    {':', 0x07},  // light grey on black: the bare screen
+    {'W', 0x0F},  // white on black
+    {'Y', 0x0E},  // yellow on black
+    {'C', 0x0B},  // light cyan on black
+    {'R', 0x04},  // red on black
+    {'H', 0x4F},  // white on red: the highlighted entry
+    {'g', 0x71},  // blue on light grey
+    {'b', 0x79},  // light blue on light grey
+    {'c', 0x7B},  // light cyan on light grey
+    {'y', 0x7E},  // yellow on light grey
+};
+
 // The menu program on the scripted console, its files in a scratch
 // directory that starts with white-on-black settings.
 class MenuFixture : public ::testing::Test {
@@ -38,7 +55,7 @@ class MenuFixture : public ::testing::Test {
   static bool RunUntilWait(const std::function<void()>& routine) {
     try {
       routine();
-    } catch (const console::ScriptExhausted&) {
+    } catch (const testing_support::ScriptExhausted&) {
       return true;
     }
     return false;
@@ -52,8 +69,15 @@ class MenuFixture : public ::testing::Test {
 
   const console::ScreenBuffer& Shown() const { return device.presentedScreen; }
 
+  // Whether the screen last presented shows `picture`, every cell of it.
+  ::testing::AssertionResult ShowsPicture(const ScreenPicture& picture) const {
+    const std::string difference = PictureDifference(Shown(), picture, kMenuColours);
+    if (difference.empty()) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << difference;
+  }
+
   TempDirectory directory;  // first: the menu is built on it
-  console::ScriptedDevice device;
+  testing_support::ScriptedDevice device;
   console::Console console{device};
   FakePlatform platform;
   menu::Shelf shelf{console, platform, directory.Path()};

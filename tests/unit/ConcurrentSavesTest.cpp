@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "tests/support/TempDirectory.h"
-#include "tests/unit/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 namespace menu {
 namespace {

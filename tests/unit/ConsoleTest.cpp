@@ -2,13 +2,17 @@
 
 #include <gtest/gtest.h>
 
-#include "console/ScriptedDevice.h"
+#include <functional>
+
 #include "tests/support/ScreenText.h"
+#include "tests/support/ScriptedDevice.h"
 
 namespace console {
 namespace {
 
 using testing_support::RowText;
+using testing_support::ScriptedDevice;
+using testing_support::ScriptExhausted;
 
 class ConsoleTest : public ::testing::Test {
  protected:
@@ -218,6 +222,52 @@ TEST_F(ConsoleTest, TheBreakKeyEmptiesTheKeyboardWritesCaretCAndEnds) {
   EXPECT_EQ(console.CursorX(), 1);
   EXPECT_EQ(console.CursorY(), 3);
   EXPECT_EQ(device.presentCount, 1);
+}
+
+TEST_F(ConsoleTest, ABreakDropsTheQueuedKeysWritesCaretCAtTheCursorAndEnds) {
+  console.SetWindow(11, 11, 69, 13);
+  console.MoveCursor(4, 2);
+  device.TypeExtended(59);  // its 59 waits in the queue after the 0 is taken
+  device.Type("b");
+  device.BreakAfterChecks(1);
+  EXPECT_EQ(console.GetKey(), 0);
+  EXPECT_THROW(console.GetKey(), BreakExit);
+  EXPECT_EQ(RowText(console.Screen(), 12, 14, 16), "^C ");
+  EXPECT_EQ(console.CursorX(), 1);
+  EXPECT_EQ(console.CursorY(), 3);
+  EXPECT_EQ(device.presentCount, 1);
+  EXPECT_EQ(device.presentedScreen, console.Screen());
+  // The 59 is gone: the next code is the key typed after it.
+  EXPECT_EQ(console.GetKey(), 'b');
+}
+
+TEST_F(ConsoleTest, ABreakDuringWritesEndsTheProgramAtTheNextOperation) {
+  struct Case {
+    const char* name;
+    std::function<void(Console&)> operation;
+  };
+  const Case cases[] = {
+      {"WriteText", [](Console& c) { c.WriteText("more"); }},
+      {"WriteChar", [](Console& c) { c.WriteChar('m'); }},
+      {"WriteNumber", [](Console& c) { c.WriteNumber(42); }},
+      {"EndLine", [](Console& c) { c.EndLine(); }},
+      {"StartTone", [](Console& c) { c.StartTone(440); }},
+      {"Pause", [](Console& c) { c.Pause(10); }},
+      {"KeyPressed", [](Console& c) { c.KeyPressed(); }},
+  };
+  for (const Case& c : cases) {
+    ScriptedDevice device;
+    Console console(device);
+    device.BreakAfterChecks(2);
+    console.WriteText("one");
+    console.WriteChar(' ');
+    EXPECT_THROW(c.operation(console), BreakExit) << c.name;
+    // Nothing of the operation happened; the "^C" follows what was written.
+    EXPECT_EQ(RowText(console.Screen(), 1, 1, 8), "one ^C  ") << c.name;
+    EXPECT_EQ(console.CursorY(), 2) << c.name;
+    EXPECT_TRUE(device.sounds.empty()) << c.name;
+    EXPECT_EQ(device.presentCount, 1) << c.name;
+  }
 }
 
 TEST_F(ConsoleTest, TonesBelowNineteenHertzAreIgnoredAndPausesPresentFirst) {

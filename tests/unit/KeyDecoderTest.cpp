@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+#include <string>
+#include <string_view>
+
 namespace console {
 namespace {
 
@@ -34,6 +39,25 @@ struct Case {
   std::string bytes;
   Events expected;
 };
+
+// How gtest shows a case in its messages.
+void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
+
+// A case's test name: its description in camel case, e.g. "F1 rxvt/putty"
+// becomes F1RxvtPutty, since test names take letters and digits only.
+std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+  std::string name;
+  bool wordStart = true;
+  for (const char c : std::string_view(info.param.name)) {
+    if (std::isalnum(static_cast<unsigned char>(c)) == 0) {
+      wordStart = true;
+      continue;
+    }
+    name += wordStart ? static_cast<char>(std::toupper(static_cast<unsigned char>(c))) : c;
+    wordStart = false;
+  }
+  return name;
+}
 
 class KeyForms : public ::testing::TestWithParam<Case> {};
 
@@ -160,7 +184,7 @@ const Case kKeyForms[] = {
     {"euro has no code", "\xe2\x82\xac", {}},
     {"emoji has no code", "\xf0\x9f\x98\x80", {}},
 };
-INSTANTIATE_TEST_SUITE_P(AllTerminals, KeyForms, ::testing::ValuesIn(kKeyForms));
+INSTANTIATE_TEST_SUITE_P(AllTerminals, KeyForms, ::testing::ValuesIn(kKeyForms), CaseName);
 
 class BadInput : public ::testing::TestWithParam<Case> {};
 
@@ -190,7 +214,7 @@ const Case kBadInput[] = {
     {"partial utf-8 at the end", "\xe2\x95", {}},
     {"overlong sequence", "\x1b[" + std::string(200, '1') + "~x", {Char('x')}},
 };
-INSTANTIATE_TEST_SUITE_P(AllKinds, BadInput, ::testing::ValuesIn(kBadInput));
+INSTANTIATE_TEST_SUITE_P(AllKinds, BadInput, ::testing::ValuesIn(kBadInput), CaseName);
 
 TEST(KeyDecoder, KeepsAnUnfinishedSequenceUntilTheRestArrives) {
   KeyDecoder decoder;

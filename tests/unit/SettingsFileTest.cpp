@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 
 #include "tests/support/TempDirectory.h"
-#include "tests/unit/ChildProcess.h"
+#include "tests/support/ChildProcess.h"
 
 namespace menu {
 namespace {

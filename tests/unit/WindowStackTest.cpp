@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "console/ScriptedDevice.h"
 #include "tests/support/ScreenText.h"
+#include "tests/support/ScriptedDevice.h"
 
 namespace windows {
 namespace {
@@ -33,7 +33,7 @@ class WindowStackTest : public ::testing::Test {
     return !failed;
   }
 
-  console::ScriptedDevice device;
+  testing_support::ScriptedDevice device;
   console::Console console{device};
   WindowStack stack{console};
 };
@@ -95,7 +95,7 @@ TEST_F(WindowStackTest, TheBudgetHoldsTwoFullScreenWindowsButNotThree) {
 }
 
 TEST(WindowStackBudget, ASmallerBudgetRefusesWhatDoesNotFitInOnePiece) {
-  console::ScriptedDevice device;
+  testing_support::ScriptedDevice device;
   console::Console console(device);
   WindowStack stack(console, 100);
   stack.InitWindows();

@@ -3,11 +3,12 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "console/ConsoleDevice.h"
 
-namespace console {
+namespace testing_support {
 
 // Thrown when a program waits for a key that the script does not hold; a
 // test uses it to stop a routine at a key wait and look at the screen.
@@ -15,40 +16,48 @@ struct ScriptExhausted {};
 
 // The console's realisation for tests: keys come from a script, everything
 // else is recorded.
-class ScriptedDevice : public ConsoleDevice {
+class ScriptedDevice : public console::ConsoleDevice {
  public:
   // Queues keys as the keyboard would deliver them, all typed ahead.
   void Type(std::string_view characters);
-  void TypeCode(std::uint8_t code) { script_.push_back({InputEvent::Character(code), {}}); }
-  void TypeExtended(std::uint8_t scanCode) { script_.push_back({InputEvent::Extended(scanCode), {}}); }
-  void TypeBreak() { script_.push_back({InputEvent::Break(), {}}); }
+  void TypeCode(std::uint8_t code) { script_.push_back({console::InputEvent::Character(code), {}}); }
+  void TypeExtended(std::uint8_t scanCode) { script_.push_back({console::InputEvent::Extended(scanCode), {}}); }
+  void TypeBreak() { script_.push_back({console::InputEvent::Break(), {}}); }
   // Runs `action` when the program reaches this point of the script, as a
   // test's way to act between two keys (mark cells, replace a file).
   void Then(std::function<void()> action) { script_.push_back({{}, std::move(action)}); }
   bool ScriptEmpty() const { return script_.empty(); }
+  // The break key, pressed while the program works: the console asks for it
+  // at every write, key read, tone and pause, and is told of it when it asks
+  // for the (checks + 1)th time from now. It is told once, as a program ends
+  // on it; a break typed with TypeBreak comes as input instead.
+  void BreakAfterChecks(int checks) { breakAtCheck_ = breakChecks + checks + 1; }
 
-  void Present(const ScreenBuffer& screen, int cursorX, int cursorY) override;
-  void ReadInput(std::vector<InputEvent>& events, bool wait) override;
-  bool BreakRequested() override { return false; }
+  void Present(const console::ScreenBuffer& screen, int cursorX, int cursorY) override;
+  void ReadInput(std::vector<console::InputEvent>& events, bool wait) override;
+  bool BreakRequested() override { return ++breakChecks == breakAtCheck_; }
   void Bell() override { sounds.emplace_back("Bell"); }
   void StartTone(int hz) override { sounds.push_back("StartTone " + std::to_string(hz)); }
   void StopTone() override { sounds.emplace_back("StopTone"); }
   void Sleep(int milliseconds) override { sounds.push_back("Pause " + std::to_string(milliseconds)); }
 
   // What was presented last, and how often.
-  ScreenBuffer presentedScreen;
+  console::ScreenBuffer presentedScreen;
   int presentedCursorX = 0;
   int presentedCursorY = 0;
   int presentCount = 0;
   // Speaker, bell and pauses in the order they happened.
   std::vector<std::string> sounds;
+  // How often the console has asked for the break key.
+  int breakChecks = 0;
 
  private:
   struct Step {
-    InputEvent event;
+    console::InputEvent event;
     std::function<void()> action;  // when set, the step is this action
   };
   std::deque<Step> script_;
+  int breakAtCheck_ = 0;  // 0: no break arranged
 };
 
-}  // namespace console
+}  // namespace testing_support

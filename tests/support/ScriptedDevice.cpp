@@ -1,19 +1,19 @@
-#include "console/ScriptedDevice.h"
+#include "tests/support/ScriptedDevice.h"
 
-namespace console {
+namespace testing_support {
 
 void ScriptedDevice::Type(std::string_view characters) {
   for (const char c : characters) TypeCode(static_cast<std::uint8_t>(c));
 }
 
-void ScriptedDevice::Present(const ScreenBuffer& screen, int cursorX, int cursorY) {
+void ScriptedDevice::Present(const console::ScreenBuffer& screen, int cursorX, int cursorY) {
   presentedScreen = screen;
   presentedCursorX = cursorX;
   presentedCursorY = cursorY;
   ++presentCount;
 }
 
-void ScriptedDevice::ReadInput(std::vector<InputEvent>& events, bool wait) {
+void ScriptedDevice::ReadInput(std::vector<console::InputEvent>& events, bool wait) {
   while (!script_.empty() && script_.front().action) {
     const std::function<void()> action = script_.front().action;
     script_.pop_front();
@@ -28,4 +28,4 @@ void ScriptedDevice::ReadInput(std::vector<InputEvent>& events, bool wait) {
   script_.pop_front();
 }
 
-}  // namespace console
+}  // namespace testing_support
