@@ -1,20 +1,24 @@
 // What the renderer writes to the terminal and how long it takes, at each
-// colour depth, for three kinds of frame on the main menu:
+// colour depth, for three kinds of frame on the real main menu, drawn by the
+// menu program's own DrawMainMenu and RunMenuKeys on a scripted console:
 //
-//   WholeScreen      a fresh renderer draws the whole menu (title bar, two
-//                    framed boxes, the seven entries, the key bar);
-//   HighlightMove    the red highlight moves between entries 1 and 2 of an
-//                    already drawn menu: two 12-cell runs change background
-//                    only, the cursor is parked at (38, 20) before and after;
+//   WholeScreen      a fresh renderer draws the whole menu (title bar with
+//                    the date, menu box with the seven entries, key bar);
+//   HighlightMove    one Down key: the key loop redraws entries 1, 2 and 3
+//                    and only two labels change background (white on red to
+//                    white on black and back); the cursor waits at (38, 20)
+//                    in the choice field before and after;
 //   UnchangedScreen  the same frame again, which must write nothing.
 //
-// Counters: `bytes` is what one frame writes. For HighlightMove, `least_bytes`
-// is what the cheapest possible writer needs for the same change (see
-// LeastFrame) and `ratio` is bytes / least_bytes; the aim is at most 1.1 at
-// every depth. The frames alternate, so each iteration is a real change in
-// which the terminal's colour state carries over from the frame before;
-// `first_bytes` and `first_least` are the first move right after the whole
-// menu was drawn, where both runs need a colour change of their own.
+// The baseline for HighlightMove is the cheapest possible writer for the
+// same change (LeastFrame below): every changed cell and nothing else, each
+// run reached by the shortest cursor move any terminal knows, one SGR of the
+// fewest bytes wherever the colour changes, the glyphs. `least_bytes` is
+// that writer's count and `ratio` is bytes / least_bytes; the aim is at most
+// 1.1 at every depth. The frames alternate, so each iteration is a real
+// change in which the terminal's colour state carries over from the frame
+// before; `first_bytes` and `first_least` are the first move right after
+// the whole menu was drawn.
 
 #include <benchmark/benchmark.h>
 
@@ -25,10 +29,14 @@
 #include <string_view>
 #include <vector>
 
+#include "console/Codes.h"
+#include "console/Console.h"
 #include "console/ScreenBuffer.h"
 #include "console/terminal/CodePage437.h"
 #include "console/terminal/ColourDepth.h"
 #include "console/terminal/Renderer.h"
+#include "menu/Shelf.h"
+#include "tests/support/ScriptedDevice.h"
 
 namespace {
 
@@ -39,64 +47,30 @@ using console::ScreenBuffer;
 constexpr int kCursorX = 38;  // the menu's choice field, where the cursor waits
 constexpr int kCursorY = 20;
 
-constexpr std::uint8_t kHighlight = 0x4F;  // white on red
-constexpr std::uint8_t kEntry = 0x0F;      // white on black
+// A clock that always tells Monday the 3rd of September 1990.
+class FixedDate : public menu::MenuPlatform {
+ public:
+  menu::CalendarDate Today() override { return {1990, 9, 3, 1}; }
+  void StartProgram(std::string_view) override {}
+};
 
-void Write(ScreenBuffer& screen, int x, int y, std::string_view text, std::uint8_t attribute) {
-  for (const char c : text) screen.SetCell(x++, y, static_cast<std::uint8_t>(c), attribute);
-}
-
-void Fill(ScreenBuffer& screen, int left, int top, int right, int bottom, std::uint8_t attribute) {
-  for (int y = top; y <= bottom; ++y) {
-    for (int x = left; x <= right; ++x) screen.SetCell(x, y, ' ', attribute);
+// The real main menu as the menu program draws it (DrawMainMenu) on a
+// scripted console, with entry 1 highlighted; after `downs` Down keys
+// through its own key loop (RunMenuKeys), the highlight has moved on.
+ScreenBuffer MainMenu(int downs) {
+  testing_support::ScriptedDevice device;
+  console::Console console(device);
+  FixedDate platform;
+  menu::Shelf shelf(console, platform);
+  shelf.Windows().InitWindows();
+  shelf.DrawMainMenu();
+  for (int i = 0; i < downs; ++i) device.TypeExtended(console::keys::kDown);
+  try {
+    shelf.RunMenuKeys();
+  } catch (const testing_support::ScriptExhausted&) {
+    // waiting for the next key, with the frame drawn
   }
-}
-
-// A double-line frame in code page 437 (201 205 187 / 186 / 200 205 188).
-void Frame(ScreenBuffer& screen, int left, int top, int right, int bottom, std::uint8_t attribute) {
-  for (int x = left + 1; x < right; ++x) {
-    screen.SetCell(x, top, 205, attribute);
-    screen.SetCell(x, bottom, 205, attribute);
-  }
-  for (int y = top + 1; y < bottom; ++y) {
-    screen.SetCell(left, y, 186, attribute);
-    screen.SetCell(right, y, 186, attribute);
-  }
-  screen.SetCell(left, top, 201, attribute);
-  screen.SetCell(right, top, 187, attribute);
-  screen.SetCell(left, bottom, 200, attribute);
-  screen.SetCell(right, bottom, 188, attribute);
-}
-
-// The main menu with entry `selection` (1 or 2) highlighted. The entries
-// stand at column 27, on rows 5, 7, ..., 17.
-ScreenBuffer MainMenu(int selection) {
-  static constexpr std::string_view kEntries[] = {
-      "1. Aldoria", "2. Lumeris1", "3. Lumeris2", "4. Vanto", "5. Norvak", "6. Selantara",
-      "7. Dereduze  (EGA Only)",
-  };
-  ScreenBuffer screen;
-  Fill(screen, 1, 1, 80, 1, 0x1F);
-  Write(screen, 3, 1, "Orvel Poetry 1980-1990", 0x1F);
-  Write(screen, 69, 1, "12-05-1990", 0x1F);
-
-  Frame(screen, 2, 3, 14, 9, 0x0B);
-  Write(screen, 4, 5, "Poems", 0x0A);
-  Write(screen, 4, 6, "1980-1990", 0x0A);
-  Write(screen, 4, 7, "Vol. 1", 0x02);
-
-  Frame(screen, 17, 3, 62, 22, 0x0E);
-  Fill(screen, 18, 4, 61, 21, kEntry);
-  for (int i = 0; i < 7; ++i) Write(screen, 27, 5 + 2 * i, kEntries[i], kEntry);
-  Write(screen, 27, 20, "Choice:", 0x07);
-  // The highlight is 12 cells wide, whatever the label's length.
-  std::string highlighted(kEntries[selection - 1]);
-  highlighted.resize(12, ' ');
-  Write(screen, 27, 5 + 2 * (selection - 1), highlighted, kHighlight);
-
-  Fill(screen, 1, 25, 80, 25, 0x30);
-  Write(screen, 2, 25, "F1 Help   F3 Notice   1-7 Choose   Enter Select   Esc Exit", 0x30);
-  return screen;
+  return console.Screen();
 }
 
 const char* DepthName(ColourDepth depth) {
@@ -225,7 +199,7 @@ std::size_t LeastFrame(ColourDepth depth, const ScreenBuffer& from, const Screen
 // ---------------------------------------------------------------------------
 
 void WholeScreen(benchmark::State& state, ColourDepth depth) {
-  const ScreenBuffer menu = MainMenu(1);
+  const ScreenBuffer menu = MainMenu(0);
   std::string out;
   std::size_t bytes = 0;
   for (auto _ : state) {
@@ -239,8 +213,8 @@ void WholeScreen(benchmark::State& state, ColourDepth depth) {
 }
 
 void HighlightMove(benchmark::State& state, ColourDepth depth) {
-  const ScreenBuffer first = MainMenu(1);
-  const ScreenBuffer second = MainMenu(2);
+  const ScreenBuffer first = MainMenu(0);
+  const ScreenBuffer second = MainMenu(1);
   const ScreenBuffer* const frames[2] = {&second, &first};
 
   Renderer renderer(depth);
@@ -281,7 +255,7 @@ void HighlightMove(benchmark::State& state, ColourDepth depth) {
 }
 
 void UnchangedScreen(benchmark::State& state, ColourDepth depth) {
-  const ScreenBuffer menu = MainMenu(1);
+  const ScreenBuffer menu = MainMenu(0);
   Renderer renderer(depth);
   std::string out;
   renderer.Render(menu, kCursorX, kCursorY, out);

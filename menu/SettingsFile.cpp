@@ -3,7 +3,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <fcntl.h>
-#include <filesystem>
 #include <limits>
 #include <optional>
 #include <sys/file.h>
@@ -149,9 +148,25 @@ std::string FormatSettings(const SettingsState& settings) {
   return text;
 }
 
+namespace {
+
+// The folder and the file name of a path, split at its last '/'; a bare
+// name lies in the current directory.
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string NameOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+}  // namespace
+
 SettingsSaveLock::SettingsSaveLock(const std::string& settingsPath, std::chrono::milliseconds wait) {
-  const std::string directory = std::filesystem::path(settingsPath).parent_path().string();
-  const int fd = open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = open(DirectoryOf(settingsPath).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return;
   // Never a blocking flock: whoever else holds the lock, the menu goes on
   // once the wait is over.
@@ -175,7 +190,7 @@ SettingsSaveLock::~SettingsSaveLock() {
 bool ReplaceSettingsFile(const SettingsSaveLock& lock, const std::string& path, const SettingsState& settings) {
   if (!lock.Held()) return false;
   const int directory = lock.Directory();
-  const std::string name = std::filesystem::path(path).filename().string();
+  const std::string name = NameOf(path);
 
   struct stat existing {};
   const bool replacing = fstatat(directory, name.c_str(), &existing, 0) == 0;

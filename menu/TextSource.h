@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "console/Codes.h"
+
 namespace menu {
 
 // Characters of a text read one at a time, as the settings reader takes
@@ -20,7 +22,7 @@ class StringTextSource : public TextSource {
  public:
   explicit StringTextSource(std::string_view text) : text_(text) {}
   int Peek() override {
-    if (position_ >= text_.size() || text_[position_] == 26) return -1;
+    if (position_ >= text_.size() || text_[position_] == console::text::kEndOfText) return -1;
     return static_cast<unsigned char>(text_[position_]);
   }
   void Advance() override { ++position_; }

@@ -2,7 +2,6 @@
 
 #include "console/Utf8.h"
 
-#include <algorithm>
 #include <array>
 #include <string>
 

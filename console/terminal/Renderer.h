@@ -39,8 +39,6 @@ class Renderer {
   // that ran in between): the next frame is drawn whole.
   void Invalidate() { shownValid_ = false; }
 
-  ColourDepth Depth() const { return depth_; }
-
   // How the terminal draws a cell of a given attribute at this depth.
   struct Style {
     int foreground = -1;  // depth-specific colour number, -1 the terminal's default

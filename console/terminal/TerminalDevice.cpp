@@ -32,6 +32,8 @@ constexpr int kLongestEscapeTimeoutMs = 1000;
 constexpr int kWriteTimeoutMs = 2000;
 // How often a drawing program looks at its input for the break key.
 constexpr auto kInputCheckInterval = std::chrono::milliseconds(2);
+// How many reads of the input one look at it makes at most.
+constexpr int kReadsPerTake = 4;
 // How long a started program has to end after it was asked to.
 constexpr int kProgramGraceMs = 1000;
 // The PC speaker's timer runs at this rate; a tone's divisor is rate / hz.
@@ -349,7 +351,9 @@ void TerminalDevice::TakeInputBytes() {
   const unsigned char suspendKey = ControlKey(saved_, VSUSP);
   const unsigned char quitKey = ControlKey(saved_, VQUIT);
   char buffer[4096];
-  for (;;) {
+  // A few buffers at a time: input that never stops (a stuck key over a
+  // fast link) is taken in steps between frames, not held without bound.
+  for (int reads = 0; reads < kReadsPerTake; ++reads) {
     pollfd input{STDIN_FILENO, POLLIN, 0};
     const int ready = poll(&input, 1, 0);
     if (ready < 0 && errno == EINTR) continue;

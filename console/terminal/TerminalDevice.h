@@ -50,8 +50,6 @@ class TerminalDevice : public ConsoleDevice {
   // are shown on the normal screen as the shell's own programs do.
   void Finish(bool afterBreak);
 
-  ColourDepth Depth() const { return renderer_.Depth(); }
-
  private:
   TerminalDevice(const termios& saved, const TerminalCapabilities& capabilities, bool linuxConsole, int outputFd);
   void BuildSequences();
