@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "console/ScreenBuffer.h"
-#include "console/terminal/CodePage437.h"
+#include "console/CodePage437.h"
 #include "console/terminal/ColourDepth.h"
 #include "console/terminal/Renderer.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "console/terminal/CodePage437.h"
+#include "console/CodePage437.h"
 
 namespace console {
 

@@ -10,6 +10,9 @@ namespace console {
 // codes has one (0 and 255 show as blanks).
 std::string_view Utf8Glyph(std::uint8_t character);
 
+// The Unicode code point of that glyph (0 shows as U+0020, 255 as U+00A0).
+char32_t UnicodeOf(std::uint8_t character);
+
 // The code page 437 code that shows `codePoint`, if the code page has it.
 std::optional<std::uint8_t> CodePage437FromUnicode(char32_t codePoint);
 

@@ -1,4 +1,4 @@
-#include "console/terminal/CodePage437.h"
+#include "console/CodePage437.h"
 
 #include "console/Utf8.h"
 
@@ -59,6 +59,8 @@ const std::array<std::string, 256>& Glyphs() {
 }  // namespace
 
 std::string_view Utf8Glyph(std::uint8_t character) { return Glyphs()[character]; }
+
+char32_t UnicodeOf(std::uint8_t character) { return kCodePoints[character]; }
 
 std::optional<std::uint8_t> CodePage437FromUnicode(char32_t codePoint) {
   if (codePoint >= 0x20 && codePoint < 0x7F) return static_cast<std::uint8_t>(codePoint);
