@@ -1,9 +1,10 @@
 // Turns a Linux console font (PSF1 or PSF2, with its Unicode table) into the
 // page's glyphs: the 8 x 16 glyph of each code page 437 code, found by the
 // Unicode code point that code shows, and the text each code reads as.
-// Codes the first font lacks (the VGA fonts leave out most of the symbols
-// of codes 1 to 31) come from the fonts after it, then from look-alikes;
-// a code no font has stays blank.
+// A code whose character the first font lacks or draws only by a stand-in
+// (Uni2-VGA16 has neither the symbols of codes 1 to 31 nor double lines)
+// comes from the fonts after it, then from look-alikes; a code no font has
+// stays blank.
 //
 //   font_converter OUTPUT.js FONT.psf [MORE.psf ...]
 
@@ -155,12 +156,31 @@ char32_t LookAlike(char32_t codePoint) {
   }
 }
 
+// Whether `font` draws `codePoint` as a glyph of its own: the VGA fonts
+// stand in for some characters by others (double lines by single ones), and
+// such a glyph also serves another code of the code page.
+bool DrawsAsItsOwn(const Font& font, std::size_t glyph, char32_t codePoint) {
+  for (int code = 1; code < 256; ++code) {
+    const char32_t other = console::UnicodeOf(static_cast<std::uint8_t>(code));
+    if (other == codePoint || other == U' ' || other == 0xA0) continue;
+    const auto found = font.glyphOfCodePoint.find(other);
+    if (found != font.glyphOfCodePoint.end() && found->second == glyph) return false;
+  }
+  return true;
+}
+
+// The glyph from the first font that draws the character as its own; else
+// the first stand-in; else a look-alike's glyph found the same way.
 const std::array<std::uint8_t, kGlyphRows>* FindGlyph(const std::vector<Font>& fonts, char32_t codePoint) {
   for (const char32_t wanted : {codePoint, LookAlike(codePoint)}) {
+    const std::array<std::uint8_t, kGlyphRows>* standIn = nullptr;
     for (const Font& font : fonts) {
       const auto found = font.glyphOfCodePoint.find(wanted);
-      if (found != font.glyphOfCodePoint.end() && found->second < font.glyphs.size()) return &font.glyphs[found->second];
+      if (found == font.glyphOfCodePoint.end() || found->second >= font.glyphs.size()) continue;
+      if (DrawsAsItsOwn(font, found->second, wanted)) return &font.glyphs[found->second];
+      if (standIn == nullptr) standIn = &font.glyphs[found->second];
     }
+    if (standIn != nullptr) return standIn;
   }
   return nullptr;
 }

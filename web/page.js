@@ -287,7 +287,5 @@
       nextKey: nextKey,
       setEnded: function (value) { ended = value; },
     },
-    print: function () {},
-    printErr: function () {},
   };
 })();
