@@ -5,6 +5,7 @@
 #include <emscripten.h>
 
 #include <cstdio>
+#include <string>
 #include <unistd.h>
 
 #include "console/Console.h"
