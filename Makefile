@@ -5,7 +5,12 @@ SANITIZE_BUILD ?= $(BUILD)/sanitize
 JOBS ?= $(shell nproc)
 PREFIX ?= /usr/local
 
-.PHONY: run test configure package install
+WEB_BUILD ?= $(BUILD)/web-build
+WEB_DIR ?= $(BUILD)/web
+# Debian's emscripten finds its node modules (acorn) here.
+export NODE_PATH ?= /usr/share/nodejs
+
+.PHONY: run test configure web package install
 
 configure:
 	@scripts/install-deps
@@ -16,15 +21,22 @@ run: configure
 	@cmake --build $(BUILD) --target disk -j $(JOBS)
 	@cd $(BUILD)/disk && ./shelf
 
-# Builds everything and runs every test: unit, scenario and end-to-end;
-# then all of it again built with the address and undefined-behaviour
-# sanitizers.
-test: configure
+# Builds everything and runs every test: unit, scenario, end-to-end and the
+# web edition's in a browser; then all of it again built with the address
+# and undefined-behaviour sanitizers.
+test: configure web
 	@scripts/quietly $(BUILD)/build.log cmake --build $(BUILD) -j $(JOBS)
 	@scripts/run-tests $(BUILD) $(JOBS)
 	@scripts/quietly $(SANITIZE_BUILD)/configure.log cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOETRY_SANITIZE=ON
 	@scripts/quietly $(SANITIZE_BUILD)/build.log cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@scripts/run-tests $(SANITIZE_BUILD) $(JOBS)
+
+# The web edition: a static folder with index.html at its top.
+web:
+	@scripts/install-deps
+	@scripts/quietly $(WEB_BUILD)/configure.log emcmake cmake -S . -B $(WEB_BUILD) -DPOETRY_WEB=ON \
+	  -DCMAKE_BUILD_TYPE=MinSizeRel -DPOETRY_WEB_DIR=$(abspath $(WEB_DIR))
+	@scripts/quietly $(WEB_BUILD)/build.log cmake --build $(WEB_BUILD) -j $(JOBS)
 
 # Builds the Debian package $(BUILD)/orvel-poetry_VERSION_ARCH.deb.
 package: configure

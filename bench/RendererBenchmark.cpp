@@ -32,7 +32,7 @@
 #include "console/Codes.h"
 #include "console/Console.h"
 #include "console/ScreenBuffer.h"
-#include "console/terminal/CodePage437.h"
+#include "console/CodePage437.h"
 #include "console/terminal/ColourDepth.h"
 #include "console/terminal/Renderer.h"
 #include "menu/Shelf.h"

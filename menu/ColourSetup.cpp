@@ -80,7 +80,8 @@ void Shelf::RunColourSetup() {
     windows_.CloseWindow();
   }
 
-  if (!WriteSettingsFile(PathOf(kSettingsFileName), settings_)) ReportSettingsNotSaved();
+  const bool saved = WriteSettingsFile(PathOf(kSettingsFileName), settings_) && platform_.PersistFiles();
+  if (!saved) ReportSettingsNotSaved();
 }
 
 void Shelf::DrawColourExplanation() {

@@ -15,6 +15,9 @@ class MenuPlatform {
   // with an empty command line, and returns when it has ended, or at once
   // when it cannot be started.
   virtual void StartProgram(std::string_view fileName) = 0;
+  // Makes the files just written outlast the program where the platform
+  // keeps them in memory first (a browser's storage); false when it could not.
+  virtual bool PersistFiles() { return true; }
 };
 
 }  // namespace menu

@@ -6,7 +6,6 @@
 #include <limits>
 #include <optional>
 #include <sys/file.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
@@ -30,7 +29,7 @@ constexpr mode_t kPermissionBits = 0777;
 std::string TemporaryName(const std::string& name) {
   static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
   unsigned char random[8] = {};
-  if (getrandom(random, sizeof random, GRND_NONBLOCK) != static_cast<ssize_t>(sizeof random)) {
+  if (getentropy(random, sizeof random) != 0) {
     // Without the kernel's randomness the exclusive creation still keeps
     // saves apart; the name is only easier to guess.
     const auto seed = static_cast<std::uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()) ^

@@ -8,7 +8,7 @@
 #include <langinfo.h>
 #include <strings.h>
 
-#include "console/terminal/CodePage437.h"
+#include "console/CodePage437.h"
 
 namespace console {
 

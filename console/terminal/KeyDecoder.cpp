@@ -3,7 +3,8 @@
 #include <array>
 #include <optional>
 
-#include "console/terminal/CodePage437.h"
+#include "console/CodePage437.h"
+#include "console/ScanCodes.h"
 
 namespace console {
 
@@ -13,88 +14,10 @@ constexpr char kEscape = 0x1B;
 // A key's sequence is a few bytes long; anything longer is not a key.
 constexpr std::size_t kLongestSequence = 32;
 
-enum class NamedKey { kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
-                      kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown,
-                      kInsert, kDelete, kCentre };
-
-struct Modifiers {
-  bool shift = false;
-  bool alt = false;
-  bool ctrl = false;
-};
-
 // From the xterm modifier parameter: 1 + (1 shift, 2 alt, 4 ctrl, 8 meta).
-Modifiers FromParameter(int parameter) {
+KeyModifiers FromParameter(int parameter) {
   const int bits = parameter > 1 ? parameter - 1 : 0;
   return {(bits & 1) != 0, (bits & 2) != 0 || (bits & 8) != 0, (bits & 4) != 0};
-}
-
-// BIOS scan codes: plain, Shift, Ctrl and Alt forms of each key.
-struct ScanCodes {
-  std::uint8_t plain, shift, ctrl, alt;
-};
-
-ScanCodes ScanCodesOf(NamedKey key) {
-  const int index = static_cast<int>(key);
-  if (key <= NamedKey::kF10) {
-    const auto n = static_cast<std::uint8_t>(index);
-    return {static_cast<std::uint8_t>(59 + n), static_cast<std::uint8_t>(84 + n),
-            static_cast<std::uint8_t>(94 + n), static_cast<std::uint8_t>(104 + n)};
-  }
-  switch (key) {
-    case NamedKey::kF11: return {133, 135, 137, 139};
-    case NamedKey::kF12: return {134, 136, 138, 140};
-    // Shift leaves the grey cursor keys as they are on the PC.
-    case NamedKey::kUp: return {72, 72, 141, 152};
-    case NamedKey::kDown: return {80, 80, 145, 160};
-    case NamedKey::kLeft: return {75, 75, 115, 155};
-    case NamedKey::kRight: return {77, 77, 116, 157};
-    case NamedKey::kHome: return {71, 71, 119, 151};
-    case NamedKey::kEnd: return {79, 79, 117, 159};
-    case NamedKey::kPageUp: return {73, 73, 132, 153};
-    case NamedKey::kPageDown: return {81, 81, 118, 161};
-    case NamedKey::kInsert: return {82, 82, 146, 162};
-    case NamedKey::kDelete: return {83, 83, 147, 163};
-    default: return {76, 76, 143, 76};
-  }
-}
-
-InputEvent KeyEvent(NamedKey key, Modifiers modifiers) {
-  const ScanCodes codes = ScanCodesOf(key);
-  if (modifiers.ctrl) return InputEvent::Extended(codes.ctrl);
-  if (modifiers.alt) return InputEvent::Extended(codes.alt);
-  if (modifiers.shift) return InputEvent::Extended(codes.shift);
-  return InputEvent::Extended(codes.plain);
-}
-
-// Scan code of Alt with a key that has a character, as the ESC prefix sends it.
-std::optional<std::uint8_t> AltScanCode(char c) {
-  static constexpr std::array<std::uint8_t, 26> kLetters = {
-      30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,  // a to m
-      49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44,  // n to z
-  };
-  if (c >= 'a' && c <= 'z') return kLetters[static_cast<std::size_t>(c - 'a')];
-  if (c >= 'A' && c <= 'Z') return kLetters[static_cast<std::size_t>(c - 'A')];
-  if (c >= '1' && c <= '9') return static_cast<std::uint8_t>(120 + (c - '1'));
-  switch (c) {
-    case '0': return 129;
-    case '-': return 130;
-    case '=': return 131;
-    case '[': return 26;
-    case ']': return 27;
-    case ';': return 39;
-    case '\'': return 40;
-    case '`': return 41;
-    case '\\': return 43;
-    case ',': return 51;
-    case '.': return 52;
-    case '/': return 53;
-    case 0x7F:
-    case 0x08: return 14;  // Backspace
-    case 0x0D: return 28;  // Enter
-    case 0x09: return 165;  // Tab
-    default: return std::nullopt;
-  }
 }
 
 bool IsParameterByte(char c) { return c >= 0x30 && c <= 0x3F; }
@@ -187,16 +110,16 @@ std::optional<InputEvent> CsiKey(std::string_view parameterText, char final, boo
   // Modifier parameters run from 1 to 16; anything else (a cursor position
   // report, say) is not a key.
   if (!parameters || (*parameters)[1] < 1 || (*parameters)[1] > 16) return std::nullopt;
-  Modifiers modifiers = FromParameter((*parameters)[1]);
+  KeyModifiers modifiers = FromParameter((*parameters)[1]);
   modifiers.alt = modifiers.alt || alt;
   if (final == 'Z') return InputEvent::Extended(15);  // Shift+Tab
   if (final >= 'a' && final <= 'd') {                 // rxvt's Shift+arrows
     modifiers.shift = true;
-    return KeyEvent(*LetterKey(static_cast<char>(final - 'a' + 'A')), modifiers);
+    return NamedKeyEvent(*LetterKey(static_cast<char>(final - 'a' + 'A')), modifiers);
   }
   if (const auto key = LetterKey(final)) {
     if ((*parameters)[0] != 1) return std::nullopt;
-    return KeyEvent(*key, modifiers);
+    return NamedKeyEvent(*key, modifiers);
   }
   if (final == '~' || final == '^' || final == '$' || final == '@') {
     bool shifted = false;
@@ -204,7 +127,7 @@ std::optional<InputEvent> CsiKey(std::string_view parameterText, char final, boo
     if (!key) return std::nullopt;
     modifiers.shift = modifiers.shift || shifted || final == '$';
     modifiers.ctrl = modifiers.ctrl || final == '^' || final == '@';
-    return KeyEvent(*key, modifiers);
+    return NamedKeyEvent(*key, modifiers);
   }
   return std::nullopt;
 }
@@ -212,13 +135,13 @@ std::optional<InputEvent> CsiKey(std::string_view parameterText, char final, boo
 // SS3 forms: cursor and F1-F4 keys in application mode, rxvt's Ctrl+arrows
 // and the keypad in application mode.
 std::optional<InputEvent> Ss3Key(std::string_view digits, char final, bool alt) {
-  Modifiers modifiers = FromParameter(digits.empty() ? 1 : digits.front() - '0');
+  KeyModifiers modifiers = FromParameter(digits.empty() ? 1 : digits.front() - '0');
   modifiers.alt = modifiers.alt || alt;
   if (final >= 'a' && final <= 'd') {
     modifiers.ctrl = true;
-    return KeyEvent(*LetterKey(static_cast<char>(final - 'a' + 'A')), modifiers);
+    return NamedKeyEvent(*LetterKey(static_cast<char>(final - 'a' + 'A')), modifiers);
   }
-  if (const auto key = LetterKey(final)) return KeyEvent(*key, modifiers);
+  if (const auto key = LetterKey(final)) return NamedKeyEvent(*key, modifiers);
   if (final == 'M') return InputEvent::Character(13);
   if (final == 'X') return InputEvent::Character('=');
   if (final >= 'p' && final <= 'y') return InputEvent::Character(static_cast<std::uint8_t>('0' + (final - 'p')));
@@ -335,7 +258,7 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(std::string_view bytes, std::size_t& u
     const char final = bytes[index + 1];
     used = index + 2;
     if (final >= 'A' && final <= 'E') {
-      events.push_back(KeyEvent(static_cast<NamedKey>(final - 'A'), Modifiers{false, alt, false}));
+      events.push_back(NamedKeyEvent(static_cast<NamedKey>(final - 'A'), KeyModifiers{false, alt, false}));
     }
     return Step::kDone;
   }

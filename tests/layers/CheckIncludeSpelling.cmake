@@ -2,7 +2,7 @@
 # "terminal/File.h" written in console/ would reach the terminal realisation
 # past the include roots. Every quoted include must therefore begin with the
 # folder it comes from. Run as: cmake -DSOURCE_DIR=... -P CheckIncludeSpelling.cmake
-set(folders console windows menu viewer ombrela tests bench fuzz)
+set(folders console windows menu viewer ombrela web tests bench fuzz)
 set(sources)
 foreach(folder ${folders})
   file(GLOB_RECURSE found ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp)

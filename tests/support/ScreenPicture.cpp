@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <set>
 
-#include "console/terminal/CodePage437.h"
+#include "console/CodePage437.h"
 
 namespace testing_support {
 

@@ -10,8 +10,7 @@ namespace console {
 // codes has one (0 and 255 show as blanks).
 std::string_view Utf8Glyph(std::uint8_t character);
 
-// The Unicode code point of a code page 437 character's glyph (0 and 255
-// are blanks: U+0020 and U+00A0).
+// The Unicode code point of that glyph (0 shows as U+0020, 255 as U+00A0).
 char32_t UnicodeOf(std::uint8_t character);
 
 // The code page 437 code that shows `codePoint`, if the code page has it.

@@ -1,4 +1,4 @@
-#include "console/terminal/CodePage437.h"
+#include "console/CodePage437.h"
 
 #include "console/Utf8.h"
 

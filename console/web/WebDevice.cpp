@@ -1,0 +1,87 @@
+#include "console/web/WebDevice.h"
+
+#include <emscripten.h>
+
+#include <cstring>
+#include <utility>
+
+// The page's side: script/page.js keeps these under Module.page.
+EM_JS(void, PagePresent, (const std::uint8_t* cells, int size, int cursorX, int cursorY), {
+  Module.page.present(HEAPU8.subarray(cells, cells + size), cursorX, cursorY);
+});
+EM_JS(void, PageStartTone, (int hz), { Module.page.startTone(hz); });
+EM_JS(void, PageStopTone, (), { Module.page.stopTone(); });
+EM_JS(void, PageBell, (), { Module.page.bell(); });
+// Resolves at the next key the page hands over.
+EM_ASYNC_JS(void, PageWaitForKey, (), { await Module.page.nextKey(); });
+
+namespace console {
+
+WebDevice& PageDevice() {
+  static WebDevice device;
+  return device;
+}
+
+void WebDevice::Present(const ScreenBuffer& screen, int cursorX, int cursorY) {
+  PagePresent(screen.CellPointer(1, 1), kScreenBytes, cursorX, cursorY);
+}
+
+void WebDevice::ReadInput(std::vector<InputEvent>& events, bool wait) {
+  while (wait && keys_.empty() && !breakPending_) PageWaitForKey();
+  if (std::exchange(breakPending_, false)) {
+    events.push_back(InputEvent::Break());
+    return;
+  }
+  events.insert(events.end(), keys_.begin(), keys_.end());
+  keys_.clear();
+}
+
+bool WebDevice::BreakRequested() { return std::exchange(breakPending_, false); }
+
+void WebDevice::Bell() { PageBell(); }
+void WebDevice::StartTone(int hz) { PageStartTone(hz); }
+void WebDevice::StopTone() { PageStopTone(); }
+void WebDevice::Sleep(int milliseconds) { emscripten_sleep(static_cast<unsigned>(milliseconds)); }
+
+bool WebDevice::TakeKey(const BrowserKey& key) {
+  const std::optional<InputEvent> event = InputFromBrowserKey(key);
+  if (!event) return false;
+  if (event->kind == InputEvent::Kind::kBreak) {
+    // The break key empties the keyboard buffer.
+    keys_.clear();
+    breakPending_ = true;
+  } else if (keys_.size() < kKeyBufferRoom) {
+    keys_.push_back(*event);
+  }
+  return !LeftToBrowser(key);
+}
+
+}  // namespace console
+
+namespace {
+// Where the page writes a key's two names as UTF-8 before calling web_key_down.
+constexpr int kKeyNameRoom = 64;
+char keyNames[2][kKeyNameRoom];
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE char* web_key_names() { return &keyNames[0][0]; }
+EMSCRIPTEN_KEEPALIVE int web_key_name_room() { return kKeyNameRoom; }
+
+// The page's keydown: modifier bits 1 Shift, 2 Ctrl, 4 Alt, 8 Meta. Returns
+// 1 when the page should keep the key from the browser.
+EMSCRIPTEN_KEEPALIVE int web_key_down(int modifiers) {
+  keyNames[0][kKeyNameRoom - 1] = '\0';
+  keyNames[1][kKeyNameRoom - 1] = '\0';
+  console::BrowserKey key;
+  key.key = std::string_view(keyNames[0], std::strlen(keyNames[0]));
+  key.code = std::string_view(keyNames[1], std::strlen(keyNames[1]));
+  key.shift = (modifiers & 1) != 0;
+  key.ctrl = (modifiers & 2) != 0;
+  key.alt = (modifiers & 4) != 0;
+  key.meta = (modifiers & 8) != 0;
+  return console::PageDevice().TakeKey(key) ? 1 : 0;
+}
+
+}  // extern "C"

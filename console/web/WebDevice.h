@@ -1,0 +1,39 @@
+#pragma once
+
+#include <cstddef>
+#include <deque>
+
+#include "console/ConsoleDevice.h"
+#include "console/web/BrowserKeys.h"
+
+namespace console {
+
+// The console in a browser page. The page's script draws the frames on its
+// canvas, sounds the tones and hands over the keys; every wait gives the
+// page back to the browser until a key comes or the time is up.
+class WebDevice : public ConsoleDevice {
+ public:
+  void Present(const ScreenBuffer& screen, int cursorX, int cursorY) override;
+  void ReadInput(std::vector<InputEvent>& events, bool wait) override;
+  // Takes the break key: the console that asks ends at once.
+  bool BreakRequested() override;
+  void Bell() override;
+  void StartTone(int hz) override;
+  void StopTone() override;
+  void Sleep(int milliseconds) override;
+
+  // A keydown from the page; true when the page should keep it from the
+  // browser. Keys beyond the keyboard buffer's room are dropped, as on the PC.
+  bool TakeKey(const BrowserKey& key);
+
+ private:
+  static constexpr std::size_t kKeyBufferRoom = 64;
+
+  std::deque<InputEvent> keys_;
+  bool breakPending_ = false;
+};
+
+// The one device of the page, which the page's key handler feeds.
+WebDevice& PageDevice();
+
+}  // namespace console

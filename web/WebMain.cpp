@@ -1,0 +1,94 @@
+// The poetry disk in a browser page: the menu program, with the viewer and
+// Ombrela linked in, on the page's console; when the menu ends, a notice,
+// and a key starts the disk again.
+
+#include <emscripten.h>
+
+#include <cstdio>
+#include <string>
+#include <unistd.h>
+
+#include "console/Console.h"
+#include "console/web/WebDevice.h"
+#include "menu/Shelf.h"
+#include "web/WebPlatform.h"
+#include "windows/WindowStack.h"
+
+// Tells the page whether the end notice is showing; it shows it with the next frame.
+EM_JS(void, PageSetEnded, (int ended), { Module.page.setEnded(ended !== 0); });
+
+namespace {
+
+// The disk's folder: the browser's storage is mounted there by the page,
+// holding the settings file; the documents come with the page.
+constexpr const char* kDiskFolder = "/disk";
+constexpr const char* kDocumentsFolder = "/documents";
+constexpr const char* kDocuments[] = {"Aldoria.doc", "Lumeris1.doc", "Lumeris2.doc", "Vanto.doc", "Norvak.doc"};
+
+// Puts the documents beside the settings file, fresh from the page each time.
+void PlaceDocuments() {
+  for (const char* name : kDocuments) {
+    const std::string from = std::string(kDocumentsFolder) + "/" + name;
+    const std::string to = std::string(kDiskFolder) + "/" + name;
+    std::FILE* in = std::fopen(from.c_str(), "rb");
+    if (in == nullptr) continue;
+    std::FILE* out = std::fopen(to.c_str(), "wb");
+    if (out != nullptr) {
+      char buffer[4096];
+      std::size_t count = 0;
+      while ((count = std::fread(buffer, 1, sizeof buffer, in)) > 0) std::fwrite(buffer, 1, count, out);
+      std::fclose(out);
+    }
+    std::fclose(in);
+  }
+}
+
+void WriteCentred(console::Console& console, int y, std::string_view text) {
+  const int width = console.WindowRight() - console.WindowLeft() + 1;
+  console.MoveCursor((width - static_cast<int>(text.size())) / 2 + 1, y);
+  console.WriteText(text);
+}
+
+// The end notice in a framed window of the screen's own, until a key.
+void ShowEndNotice(console::Console& console) {
+  console.SetWindow(1, 1, console::kScreenWidth, console::kScreenHeight);
+  console.SetTextColour(7);
+  console.SetBackground(0);
+  console.ClearWindow();
+  windows::WindowStack windows(console);
+  windows.InitWindows();
+  bool failed = false;
+  windows.OpenWindow(12, 9, 69, 15, 15, 1, true, 14, 1, failed);
+  WriteCentred(console, 2, "The poetry disk has ended.");
+  console.SetTextColour(7);
+  WriteCentred(console, 4, "Press any key or touch the screen to start it again.");
+  console.MoveCursor(1, 5);
+  PageSetEnded(1);
+  try {
+    console.GetKey();
+  } catch (const console::BreakExit&) {
+    // The break key starts the disk again like any other.
+  }
+  PageSetEnded(0);
+}
+
+void RunDisk(console::WebDevice& device) {
+  console::Console console(device);
+  web::WebPlatform platform(console, device);
+  menu::Shelf shelf(console, platform);
+  try {
+    shelf.Run();
+  } catch (const console::BreakExit&) {
+    // The break key ends the menu program as on the PC: the notice follows.
+  }
+  ShowEndNotice(console);
+}
+
+}  // namespace
+
+int main() {
+  PlaceDocuments();
+  if (chdir(kDiskFolder) != 0) return 1;
+  console::WebDevice& device = console::PageDevice();
+  for (;;) RunDisk(device);
+}
