@@ -1,0 +1,153 @@
+// One test's view of the web edition: a browser with its own profile, the
+// page served from the build folder, and the screen read back from the canvas.
+import { launchBrowser } from './browser.mjs';
+import { readScreen } from './screenReader.mjs';
+import { startStaticServer } from './staticServer.mjs';
+
+const DEFAULT_TIMEOUT_MS = 10_000;
+const POLL_INTERVAL_MS = 25;
+
+// Copies the canvas, the text copy and the body state in one task of the
+// page, so the three belong to the same painted frame.
+function snapshotInPage() {
+  const source = document.getElementById('screen');
+  const copy = document.createElement('canvas');
+  copy.width = source.width;
+  copy.height = source.height;
+  const context = copy.getContext('2d', { willReadFrequently: true });
+  context.imageSmoothingEnabled = false;
+  context.drawImage(source, 0, 0);
+  const pixels = context.getImageData(0, 0, copy.width, copy.height).data;
+  let binary = '';
+  const chunk = 0x8000;
+  for (let offset = 0; offset < pixels.length; offset += chunk) {
+    binary += String.fromCharCode.apply(null, pixels.subarray(offset, offset + chunk));
+  }
+  return {
+    width: copy.width,
+    height: copy.height,
+    pixels: btoa(binary),
+    text: document.getElementById('screen-text')?.textContent ?? null,
+    state: document.body.dataset.state ?? null,
+  };
+}
+
+export class DiskPage {
+  // Serves the build folder, starts a browser and opens the page; every
+  // resource is released when the test `t` ends.
+  static async open(t, { profileDirectory, beforeNavigation } = {}) {
+    const server = await startStaticServer();
+    t.after(() => server.close());
+    const browser = await launchBrowser({ profileDirectory });
+    t.after(() => browser.close());
+    const page = await browser.newPage();
+    const disk = new DiskPage(server.url, browser, page);
+    if (beforeNavigation) await beforeNavigation(page);
+    await disk.load();
+    return disk;
+  }
+
+  constructor(url, browser, page) {
+    this.url = url;
+    this.browser = browser;
+    this.page = page;
+    this.errors = [];
+    page.on('pageerror', (error) => this.errors.push(`page error: ${error.message}`));
+    page.on('console', (message) => {
+      if (message.type() === 'error') this.errors.push(`console error: ${message.text()}`);
+    });
+    page.on('requestfailed', (request) => {
+      if (!request.url().endsWith('/favicon.ico')) this.errors.push(`request failed: ${request.url()}`);
+    });
+  }
+
+  async load() {
+    await this.page.goto(this.url, { waitUntil: 'load' });
+    await this.waitForState('running');
+  }
+
+  async reload() {
+    await this.page.reload({ waitUntil: 'load' });
+    await this.waitForState('running');
+  }
+
+  async snapshot() {
+    const raw = await this.page.evaluate(snapshotInPage);
+    const screen = readScreen(Buffer.from(raw.pixels, 'base64'), raw.width, raw.height);
+    return { screen, text: raw.text, state: raw.state };
+  }
+
+  async screen() {
+    return (await this.snapshot()).screen;
+  }
+
+  state() {
+    return this.page.evaluate(() => document.body.dataset.state ?? null);
+  }
+
+  async waitForState(state, timeout = DEFAULT_TIMEOUT_MS) {
+    await this.page.waitForFunction((wanted) => document.body.dataset.state === wanted, { timeout }, state);
+  }
+
+  // Polls the decoded screen until `predicate(screen)` holds; on timeout the
+  // error shows what the screen showed last.
+  async waitForScreen(predicate, description, timeout = DEFAULT_TIMEOUT_MS) {
+    const deadline = Date.now() + timeout;
+    let last = null;
+    for (;;) {
+      last = await this.screen();
+      if (predicate(last)) return last;
+      if (Date.now() > deadline) {
+        throw new Error(`timed out waiting for ${description}; the screen showed:\n${last.text()}`);
+      }
+      await new Promise((resolve) => setTimeout(resolve, POLL_INTERVAL_MS));
+    }
+  }
+
+  waitForText(x, y, text, timeout) {
+    return this.waitForScreen((screen) => screen.showsAt(x, y, text), `"${text}" at (${x}, ${y})`, timeout);
+  }
+
+  waitForMenu(timeout) {
+    return this.waitForScreen(menuShown, 'the main menu', timeout);
+  }
+
+  // One key, as a person types it: `modifiers` among Control, Alt, Shift.
+  async press(key, modifiers = []) {
+    for (const modifier of modifiers) await this.page.keyboard.down(modifier);
+    await this.page.keyboard.press(key);
+    for (const modifier of [...modifiers].reverse()) await this.page.keyboard.up(modifier);
+  }
+
+  async cdp() {
+    this.session ??= await this.page.createCDPSession();
+    return this.session;
+  }
+
+  // A raw key event, for keys the keyboard layout of the driver does not know.
+  async dispatchRawKey(event) {
+    const session = await this.cdp();
+    await session.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...event });
+    await session.send('Input.dispatchKeyEvent', { type: 'keyUp', ...event });
+  }
+}
+
+// The main menu is up: its key bar, its choice field and its first entry.
+export function menuShown(screen) {
+  return (
+    screen.showsAt(58, 24, 'F3-NOTICE  ESC-Exit') &&
+    screen.showsAt(27, 20, 'Choice :  [ ]') &&
+    screen.showsAt(27, 6, '1. Aldoria')
+  );
+}
+
+// The row of the menu box on which entry n's label stands.
+export const entryRow = (entry) => 4 + 2 * entry;
+
+// The entry whose label shows on red, or null.
+export function highlightedEntry(screen) {
+  for (let entry = 1; entry <= 7; ++entry) {
+    if (screen.cell(27, entryRow(entry)).background === 4) return entry;
+  }
+  return null;
+}
