@@ -1,5 +1,5 @@
 // Unicode code points of the 256 code page 437 glyphs, in code order: the
-// same table as the console's own (console/terminal/CodePage437.cpp).
+// same table as the console's own (CodePage437.cpp).
 export const CODE_POINTS = Object.freeze([
   0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,  // 0
   0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,  // 8
