@@ -32,6 +32,15 @@ function snapshotInPage() {
   };
 }
 
+// Remembers, for each keydown, whether the page kept the browser from acting
+// on it; read once the event has gone through every listener.
+function recordKeysInPage() {
+  window.keysSeenByTest = [];
+  window.addEventListener('keydown', (event) => {
+    setTimeout(() => window.keysSeenByTest.push({ key: event.key, prevented: event.defaultPrevented }));
+  });
+}
+
 export class DiskPage {
   // Serves the build folder, starts a browser and opens the page; every
   // resource is released when the test `t` ends.
@@ -41,9 +50,19 @@ export class DiskPage {
     const browser = await launchBrowser({ profileDirectory });
     t.after(() => browser.close());
     const page = await browser.newPage();
+    await page.evaluateOnNewDocument(recordKeysInPage);
     const disk = new DiskPage(server.url, browser, page);
     if (beforeNavigation) await beforeNavigation(page);
     await disk.load();
+    return disk;
+  }
+
+  // A first visit: the colour setup answered with n, up to the main menu.
+  static async openAtMenu(t, options) {
+    const disk = await DiskPage.open(t, options);
+    await disk.waitForScreen(setupQuestionShown, 'the colour setup');
+    await disk.press('n');
+    await disk.waitForMenu();
     return disk;
   }
 
@@ -59,6 +78,11 @@ export class DiskPage {
     page.on('requestfailed', (request) => {
       if (!request.url().endsWith('/favicon.ico')) this.errors.push(`request failed: ${request.url()}`);
     });
+  }
+
+  // No page error, no console error and no failed request so far.
+  assertNoErrors() {
+    if (this.errors.length > 0) throw new Error(`the page reported:\n${this.errors.join('\n')}`);
   }
 
   async load() {
@@ -119,6 +143,10 @@ export class DiskPage {
     for (const modifier of [...modifiers].reverse()) await this.page.keyboard.up(modifier);
   }
 
+  keysSeen() {
+    return this.page.evaluate(() => window.keysSeenByTest);
+  }
+
   async cdp() {
     this.session ??= await this.page.createCDPSession();
     return this.session;
@@ -130,6 +158,35 @@ export class DiskPage {
     await session.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...event });
     await session.send('Input.dispatchKeyEvent', { type: 'keyUp', ...event });
   }
+}
+
+export function setupQuestionShown(screen) {
+  return screen.showsAt(25, 7, 'ORVEL POETRY SETUP') && screen.showsAt(24, 16, 'Do you have a color screen? [ ]');
+}
+
+export function exitQuestionShown(screen) {
+  return screen.showsAt(20, 13, 'Are you sure you want to exit? [N]');
+}
+
+export function helpShown(screen) {
+  return screen.showsAt(34, 2, 'HELP') && screen.showsAt(21, 24, 'Press SPACE BAR when ready....');
+}
+
+export function noticeShown(screen) {
+  return screen.showsAt(13, 7, 'This program and the collection of poetry');
+}
+
+// A document's first page in the reading window, with its key hint.
+export function firstPageShown(screen, spacedTitle) {
+  return screen.contains(spacedTitle) && screen.showsAt(31, 24, 'F1 - HELP');
+}
+
+export function viewerTitleShown(screen) {
+  return screen.showsAt(33, 23, 'SELANTARA') && screen.showsAt(33, 24, '---------');
+}
+
+export function ombrelaShown(screen) {
+  return screen.rowContains(1, 'OMBRELA - an EGA experiment');
 }
 
 // The main menu is up: its key bar, its choice field and its first entry.

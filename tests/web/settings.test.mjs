@@ -1,0 +1,49 @@
+// The colour setup of a first visit, and the settings the browser keeps
+// for the page over a reload.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import { DiskPage, firstPageShown, menuShown, setupQuestionShown } from './support/diskPage.mjs';
+import { COLOUR } from './support/screenReader.mjs';
+
+const { black, blue, white, yellow } = COLOUR;
+
+test('a first visit runs the colour setup; n brings the main menu', async (t) => {
+  const disk = await DiskPage.open(t);
+  const setup = await disk.waitForScreen(setupQuestionShown, 'the colour setup');
+  assert.equal(setup.cell(25, 7).foreground, white);
+  assert.equal(setup.cell(25, 7).background, black);
+  assert.ok(setup.showsAt(24, 12, 'We need to decide on how you '));
+  assert.equal(menuShown(setup), false);
+  await disk.press('n');
+  await disk.waitForMenu();
+  disk.assertNoErrors();
+});
+
+test('colours chosen in the setup are kept over a reload and used for the documents', async (t) => {
+  const disk = await DiskPage.open(t);
+  await disk.waitForScreen(setupQuestionShown, 'the colour setup');
+  await disk.press('y');
+  const explanation = await disk.waitForScreen((s) => s.showsAt(21, 20, 'Have a great time.'), 'the explanation screen');
+  assert.equal(explanation.cell(21, 20).foreground, white);
+  assert.equal(explanation.cell(21, 20).background, black);
+
+  for (let i = 0; i < 15; ++i) await disk.press('F1');  // print colour 15 round to 14, yellow
+  await disk.press('F2');                               // background 0 to 1, blue
+  await disk.waitForScreen((s) => {
+    const cell = s.cell(21, 20);
+    return s.showsAt(21, 20, 'Have a great time.') && cell.foreground === yellow && cell.background === blue;
+  }, 'yellow on blue');
+  await disk.press('Enter');
+  await disk.waitForMenu();
+
+  await disk.reload();
+  const afterReload = await disk.waitForScreen((s) => menuShown(s) || setupQuestionShown(s), 'the menu or the setup');
+  assert.equal(setupQuestionShown(afterReload), false, 'no setup after the reload');
+  await disk.press('4');
+  const page = await disk.waitForScreen((s) => firstPageShown(s, 'V A N T O'), 'Vanto');
+  assert.equal(page.cell(31, 24).foreground, yellow);
+  assert.equal(page.cell(31, 24).background, blue);
+  assert.equal(page.cell(40, 12).background, blue);
+  disk.assertNoErrors();
+});
