@@ -5,7 +5,17 @@ import { gunzipSync } from 'node:zlib';
 
 import { CODE_POINTS } from './codePage437.mjs';
 
-export const FONT_PATH = '/usr/share/consolefonts/Uni2-VGA16.psf.gz';
+// The page's glyphs come from the first font; the symbols it lacks (codes
+// 1 to 31, 127 and some blocks), from the second, drawn in the same style.
+export const FONT_PATHS = Object.freeze([
+  '/usr/share/consolefonts/Uni2-VGA16.psf.gz',
+  '/usr/share/consolefonts/FullGreek-VGA16.psf.gz',
+]);
+// Pointers that the fonts have only in their other form.
+const LOOK_ALIKES = new Map([
+  [0x25ba, 0x25b6],
+  [0x25c4, 0x25c0],
+]);
 export const GLYPH_WIDTH = 8;
 export const GLYPH_HEIGHT = 16;
 
@@ -92,19 +102,26 @@ function decodeUtf8(bytes, offset) {
 }
 
 // The 256 glyphs of code page 437 as rows of 8 bits (bit 7 the leftmost
-// pixel), looked up by Unicode code point; codes 0, 32 and 255 are blank.
-// A code whose character the font lacks (this font has no smileys, card
-// suits or half blocks) has null: no pattern to read it by.
-export function loadCodePage437Glyphs(path = FONT_PATH) {
-  const font = parsePsf(gunzipSync(readFileSync(path)));
-  if (font.width !== GLYPH_WIDTH || font.height !== GLYPH_HEIGHT) {
-    throw new Error(`expected an 8 x 16 font, ${path} is ${font.width} x ${font.height}`);
-  }
+// pixel), looked up by Unicode code point in each font in turn, then by
+// look-alike; codes 0, 32 and 255 are blank. A code no font has is null:
+// there is no pattern to read it by.
+export function loadCodePage437Glyphs(paths = FONT_PATHS) {
+  const fonts = paths.map((path) => {
+    const font = parsePsf(gunzipSync(readFileSync(path)));
+    if (font.width !== GLYPH_WIDTH || font.height !== GLYPH_HEIGHT) {
+      throw new Error(`expected an 8 x 16 font, ${path} is ${font.width} x ${font.height}`);
+    }
+    return font;
+  });
   const blank = new Uint8Array(GLYPH_HEIGHT);
   return CODE_POINTS.map((codePoint, code) => {
     if (code === 0 || code === 32 || code === 255) return blank;
-    const glyph = font.glyphOfCodePoint.get(codePoint);
-    if (glyph === undefined) return null;
-    return Uint8Array.from(font.glyphs[glyph]);
+    for (const wanted of [codePoint, LOOK_ALIKES.get(codePoint)]) {
+      for (const font of fonts) {
+        const glyph = font.glyphOfCodePoint.get(wanted);
+        if (glyph !== undefined) return Uint8Array.from(font.glyphs[glyph]);
+      }
+    }
+    return null;
   });
 }
