@@ -17,9 +17,9 @@
 //   host would serve them;
 // - key to painted frame: from a keydown's timestamp (sent through the
 //   DevTools protocol) to the first animation frame in which the canvas
-//   shows the red highlight on the next entry, checked once per frame; the
-//   check runs after the page's own handlers, so a frame the page paints
-//   late in its frame can count one frame more, never less;
+//   shows the red highlight on the next entry, Down 50 times; beside it the
+//   browser's input delivery, the time until the page's handler has drawn
+//   the canvas, and the frame period that bounds the rest;
 // - memory: the WebAssembly memory's size and, where Chromium has it,
 //   performance.memory's JavaScript heap.
 import { readdirSync, readFileSync, statSync } from 'node:fs';
@@ -88,18 +88,38 @@ function instrumentPage(menuText, setupText) {
     if (!armed) return;
     window.benchArmed = null;
     const keyTime = event.timeStamp;
-    setTimeout(() => {
+    const delivered = performance.now() - keyTime;
+    const shows = () => {
+      probeContext.drawImage(document.getElementById('screen'), armed.x, armed.y, 1, 1, 0, 0, 1, 1);
+      const [r, g, b] = probeContext.getImageData(0, 0, 1, 1).data;
+      return ((r << 16) | (g << 8) | b) === armed.rgb;
+    };
+    // The page listens on the document: this listener on the window runs
+    // once the page's listener and the work it queued (the module's
+    // resumption) are done; the frames are watched from there.
+    window.addEventListener('keydown', () => {
+      const drawn = shows() ? performance.now() - keyTime : null;
       let frames = 0;
       const check = () => {
         ++frames;
-        probeContext.drawImage(document.getElementById('screen'), armed.x, armed.y, 1, 1, 0, 0, 1, 1);
-        const [r, g, b] = probeContext.getImageData(0, 0, 1, 1).data;
-        if (((r << 16) | (g << 8) | b) === armed.rgb) armed.resolve({ keyToFrame: performance.now() - keyTime, frames });
+        if (shows()) armed.resolve({ keyToFrame: performance.now() - keyTime, keyToDrawn: drawn, delivered, frames });
         else requestAnimationFrame(check);
       };
       requestAnimationFrame(check);
-    });
+    }, { once: true });
   }, true);
+
+  // The browser's own frame period, which bounds key-to-frame from below.
+  window.benchFramePeriod = (count) =>
+    new Promise((resolve) => {
+      const times = [];
+      const step = (time) => {
+        times.push(time);
+        if (times.length > count) resolve(times.slice(1).map((t, i) => t - times[i]));
+        else requestAnimationFrame(step);
+      };
+      requestAnimationFrame(step);
+    });
 }
 
 function median(values) {
@@ -223,6 +243,8 @@ async function main() {
     // Key to frame: Down 50 times, each watched on the next entry's label.
     await session.send('Network.disable');
     const keyTimes = [];
+    const drawnTimes = [];
+    const deliveryTimes = [];
     const frameCounts = [];
     let entry = 1;
     for (let i = 0; i < KEY_REPEATS; ++i) {
@@ -234,14 +256,20 @@ async function main() {
       const down = { key: 'ArrowDown', code: 'ArrowDown', windowsVirtualKeyCode: 40 };
       await session.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...down });
       await session.send('Input.dispatchKeyEvent', { type: 'keyUp', ...down });
-      const { keyToFrame, frames } = await result;
+      const { keyToFrame, keyToDrawn, delivered, frames } = await result;
+      deliveryTimes.push(delivered);
       keyTimes.push(keyToFrame);
+      if (keyToDrawn !== null) drawnTimes.push(keyToDrawn);
       frameCounts.push(frames);
       entry = next;
     }
     row(`key to painted frame, median of ${KEY_REPEATS}`, ms(median(keyTimes)), `<= ${AIM_KEY_TO_FRAME_MS} ms`);
     row(`key to painted frame, max of ${KEY_REPEATS}`, ms(Math.max(...keyTimes)));
     row('animation frames until it showed, median / max', `${median(frameCounts)} / ${Math.max(...frameCounts)}`);
+    row(`key to its first listener (the browser's input delivery), median`, ms(median(deliveryTimes)));
+    row(`key to canvas drawn by the page's handler, median of ${drawnTimes.length}`, drawnTimes.length ? ms(median(drawnTimes)) : 'n/a');
+    const periods = await page.evaluate(() => window.benchFramePeriod(60));
+    row('animation frame period here, median / max', `${ms(median(periods))} / ${ms(Math.max(...periods))}`);
 
     const memory = await page.evaluate(() => ({
       wasm: [...new Set(window.benchMemories)].map((m) => m.buffer.byteLength),
