@@ -5,8 +5,9 @@ import { gunzipSync } from 'node:zlib';
 
 import { CODE_POINTS } from './codePage437.mjs';
 
-// The page's glyphs come from the first font; the symbols it lacks (codes
-// 1 to 31, 127 and some blocks), from the second, drawn in the same style.
+// The page's glyphs come from the first font; what it lacks or draws only
+// by a stand-in (the symbols of codes 1 to 31, double lines drawn as single
+// ones), from the second, drawn in the same style.
 export const FONT_PATHS = Object.freeze([
   '/usr/share/consolefonts/Uni2-VGA16.psf.gz',
   '/usr/share/consolefonts/FullGreek-VGA16.psf.gz',
@@ -101,10 +102,35 @@ function decodeUtf8(bytes, offset) {
   return { codePoint, length };
 }
 
+// Whether the font's glyph for `codePoint` is its own, not a stand-in that
+// also serves another character of the code page.
+function drawsAsItsOwn(font, glyph, codePoint) {
+  return !CODE_POINTS.some(
+    (other, code) =>
+      code > 0 && other !== codePoint && other !== 0x20 && other !== 0xa0 && font.glyphOfCodePoint.get(other) === glyph,
+  );
+}
+
+// The glyph of `codePoint`: from the first font that draws it as its own,
+// else the first stand-in; then the same for its look-alike.
+function findGlyph(fonts, codePoint) {
+  for (const wanted of [codePoint, LOOK_ALIKES.get(codePoint) ?? codePoint]) {
+    let standIn = null;
+    for (const font of fonts) {
+      const glyph = font.glyphOfCodePoint.get(wanted);
+      if (glyph === undefined) continue;
+      if (drawsAsItsOwn(font, glyph, wanted)) return font.glyphs[glyph];
+      standIn ??= font.glyphs[glyph];
+    }
+    if (standIn) return standIn;
+  }
+  return null;
+}
+
 // The 256 glyphs of code page 437 as rows of 8 bits (bit 7 the leftmost
-// pixel), looked up by Unicode code point in each font in turn, then by
-// look-alike; codes 0, 32 and 255 are blank. A code no font has is null:
-// there is no pattern to read it by.
+// pixel), looked up by Unicode code point as the page looks them up; codes
+// 0, 32 and 255 are blank. A code no font has is null: there is no pattern
+// to read it by.
 export function loadCodePage437Glyphs(paths = FONT_PATHS) {
   const fonts = paths.map((path) => {
     const font = parsePsf(gunzipSync(readFileSync(path)));
@@ -116,12 +142,7 @@ export function loadCodePage437Glyphs(paths = FONT_PATHS) {
   const blank = new Uint8Array(GLYPH_HEIGHT);
   return CODE_POINTS.map((codePoint, code) => {
     if (code === 0 || code === 32 || code === 255) return blank;
-    for (const wanted of [codePoint, LOOK_ALIKES.get(codePoint)]) {
-      for (const font of fonts) {
-        const glyph = font.glyphOfCodePoint.get(wanted);
-        if (glyph !== undefined) return Uint8Array.from(font.glyphs[glyph]);
-      }
-    }
-    return null;
+    const glyph = findGlyph(fonts, codePoint);
+    return glyph ? Uint8Array.from(glyph) : null;
   });
 }
