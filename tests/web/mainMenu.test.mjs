@@ -113,6 +113,7 @@ test('the text copy holds the same screen as the canvas, on every kind of screen
   for (const [name, reach] of screens) {
     await reach();
     const { screen, text } = await disk.snapshot();
+    assert.deepEqual([...screen.offPalette], [], `${name}: no pixel outside the sixteen colours`);
     const lines = text.split('\n');
     assert.equal(lines.length, ROWS, `${name}: 25 lines`);
     lines.forEach((line, index) => assert.equal([...line].length, COLUMNS, `${name}: line ${index + 1} has 80 characters`));
