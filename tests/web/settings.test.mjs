@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { DiskPage, firstPageShown, menuShown, setupQuestionShown } from './support/diskPage.mjs';
+import { DiskPage, exitQuestionShown, firstPageShown, menuShown, setupQuestionShown } from './support/diskPage.mjs';
 import { COLOUR } from './support/screenReader.mjs';
 
 const { black, blue, white, yellow } = COLOUR;
@@ -45,5 +45,46 @@ test('colours chosen in the setup are kept over a reload and used for the docume
   assert.equal(page.cell(31, 24).foreground, yellow);
   assert.equal(page.cell(31, 24).background, blue);
   assert.equal(page.cell(40, 12).background, blue);
+  disk.assertNoErrors();
+});
+
+// A settings file as a reader may leave it by hand, put into the module's
+// file system (emscripten's own FS exports) while the menu runs; the disk
+// reads it when it starts again after its end.
+async function replaceSettingsFile(disk, contents) {
+  const written = await disk.page.evaluate((text) => {
+    if (typeof Module.FS_createDataFile !== 'function') return false;
+    try {
+      Module.FS_unlink('/disk/Lyrix.INI');
+    } catch {
+      // not there yet
+    }
+    Module.FS_createDataFile('/disk', 'Lyrix.INI', text, true, true);
+    return true;
+  }, contents);
+  assert.ok(written, 'the module keeps its file system reachable (FS_createDataFile)');
+}
+
+test('print colour 30 on background 9 shows yellow on blue, blinking', async (t) => {
+  const disk = await DiskPage.openAtMenu(t);
+  await replaceSettingsFile(disk, 'Y\r\n9\r\n30\r\n');
+  await disk.press('Escape');
+  await disk.waitForScreen(exitQuestionShown, 'the exit question');
+  await disk.press('y');
+  await disk.waitForState('ended');
+  await disk.press('Enter');
+  await disk.waitForMenu();
+  await disk.press('4');
+
+  // A blinking cell shows its glyph half of the time: sample both halves.
+  const shown = await disk.waitForScreen((s) => s.showsAt(31, 24, 'F1 - HELP'), 'the hint in its visible half');
+  assert.equal(shown.cell(31, 24).foreground, yellow, 'print colour 30 shows as 14');
+  assert.equal(shown.cell(31, 24).background, blue, 'background 9 shows as 1');
+  const hidden = await disk.waitForScreen(
+    (s) => s.cell(31, 24).code === 32 && s.cell(32, 24).code === 32 && s.cell(40, 12).background === blue,
+    'the hint in its hidden half',
+  );
+  assert.equal(hidden.cell(31, 24).background, blue);
+  assert.equal(hidden.contains('V A N T O'), false, 'the whole page blinks with it');
   disk.assertNoErrors();
 });
