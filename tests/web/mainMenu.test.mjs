@@ -188,6 +188,7 @@ test('digits, F1, F3 and Esc on the main menu, and the end of the disk', async (
   const notice = await disk.screen();
   assert.ok(notice.text().trim().length > 0, 'the end notice shows on the canvas');
   assert.deepEqual([...notice.offPalette], [], 'the end notice keeps to the sixteen colours');
+  assert.deepEqual(notice.inexactCells(), [], 'the end notice is drawn in the screen\'s own glyphs');
   assert.equal(menuShown(notice), false);
 
   await disk.press('Space');

@@ -87,21 +87,36 @@ test('6 runs the viewer: its title picture, 27 keys and back to the menu', async
   disk.assertNoErrors();
 });
 
-test('Ctrl-C ends only the viewer; on the menu it ends the menu', async (t) => {
-  const disk = await DiskPage.openAtMenu(t);
-  await disk.press('6');
-  await disk.waitForScreen(viewerTitleShown, 'the Selantara title');
-  await disk.press('x');
-  await disk.waitForScreen((s) => s.showsAt(22, 3, 'ONE'), 'page 1');
-  await disk.press('c', ['Control']);
-  await disk.waitForMenu();
-  assert.equal(await disk.state(), 'running');
+// The break key as a browser sends it: Ctrl-C, and Ctrl+Break (whose key
+// a browser names Cancel).
+const CONTROL = 2;  // the DevTools protocol's modifier bit
+const BREAK_KEYS = [
+  { name: 'Ctrl-C', press: (disk) => disk.press('c', ['Control']) },
+  {
+    name: 'Ctrl+Break',
+    press: (disk) => disk.dispatchRawKey({ key: 'Cancel', code: 'Pause', windowsVirtualKeyCode: 3, modifiers: CONTROL }),
+  },
+];
 
-  await disk.press('c', ['Control']);
-  await disk.waitForState('ended');
-  assert.equal(menuShown(await disk.screen()), false);
-  await disk.press('Enter');
-  await disk.waitForMenu();
+test('the break key ends only the viewer; on the menu it ends the menu', async (t) => {
+  const disk = await DiskPage.openAtMenu(t);
+  for (const breakKey of BREAK_KEYS) {
+    await t.test(breakKey.name, async () => {
+      await disk.press('6');
+      await disk.waitForScreen(viewerTitleShown, 'the Selantara title');
+      await disk.press('x');
+      await disk.waitForScreen((s) => s.showsAt(22, 3, 'ONE'), 'page 1');
+      await breakKey.press(disk);
+      await disk.waitForMenu();
+      assert.equal(await disk.state(), 'running');
+
+      await breakKey.press(disk);
+      await disk.waitForState('ended');
+      assert.equal(menuShown(await disk.screen()), false);
+      await disk.press('Enter');
+      await disk.waitForMenu();
+    });
+  }
   disk.assertNoErrors();
 });
 

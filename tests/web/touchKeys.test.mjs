@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { DiskPage, firstPageShown, setupQuestionShown } from './support/diskPage.mjs';
+import { DiskPage, exitQuestionShown, firstPageShown, setupQuestionShown } from './support/diskPage.mjs';
 
 // A phone-sized touch screen with a coarse pointer and no hover.
 async function emulateTouchScreen(page) {
@@ -39,6 +39,13 @@ test('on a touch screen the touch keys show and tapping them works the disk', as
   await disk.page.tap(touchKey('2'));
   await disk.waitForScreen((s) => firstPageShown(s, 'L U M E R I S'), 'Lumeris1');
   await disk.page.tap(touchKey('Escape'));
+  await disk.waitForMenu();
+
+  await disk.page.tap(touchKey('Escape'));
+  await disk.waitForScreen(exitQuestionShown, 'the exit question');
+  await disk.page.tap(touchKey('y'));
+  await disk.waitForState('ended');
+  await disk.page.tap('#screen');  // a touch on the end notice starts the disk again
   await disk.waitForMenu();
   disk.assertNoErrors();
 });
