@@ -27,7 +27,7 @@ import { join, relative } from 'node:path';
 import { gzipSync } from 'node:zlib';
 
 import { launchBrowser } from './support/browser.mjs';
-import { menuShown } from './support/diskPage.mjs';
+import { menuShown, snapshotInPage } from './support/diskPage.mjs';
 import { readScreen } from './support/screenReader.mjs';
 import { requireWebBuild, startStaticServer, webDirectory } from './support/staticServer.mjs';
 
@@ -138,17 +138,7 @@ function filesOf(folder) {
 }
 
 async function decodedScreen(page) {
-  const raw = await page.evaluate(() => {
-    const source = document.getElementById('screen');
-    const copy = document.createElement('canvas');
-    copy.width = source.width;
-    copy.height = source.height;
-    copy.getContext('2d').drawImage(source, 0, 0);
-    const pixels = copy.getContext('2d').getImageData(0, 0, copy.width, copy.height).data;
-    let binary = '';
-    for (let i = 0; i < pixels.length; i += 0x8000) binary += String.fromCharCode.apply(null, pixels.subarray(i, i + 0x8000));
-    return { width: copy.width, height: copy.height, pixels: btoa(binary) };
-  });
+  const raw = await page.evaluate(snapshotInPage);
   return readScreen(Buffer.from(raw.pixels, 'base64'), raw.width, raw.height);
 }
 

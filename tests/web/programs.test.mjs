@@ -11,7 +11,7 @@ import {
   ombrelaShown,
   viewerTitleShown,
 } from './support/diskPage.mjs';
-import { COLOUR } from './support/screenReader.mjs';
+import { CANVAS_WIDTH, CELL_HEIGHT, CELL_WIDTH, COLOUR } from './support/screenReader.mjs';
 
 const { black, blue, cyan, magenta, brown, red, lightMagenta, lightBlue } = COLOUR;
 
@@ -49,19 +49,15 @@ test('6 runs the viewer: its title picture, 27 keys and back to the menu', async
     assert.equal(title.cell(x, y).background, colour, `background at (${x}, ${y})`);
   }
   assert.equal(title.cell(33, 23).foreground, lightMagenta);
-  const brownBand = await disk.page.evaluate(() => {
-    const source = document.getElementById('screen');
-    const copy = document.createElement('canvas');
-    copy.width = source.width;
-    copy.height = source.height;
-    const context = copy.getContext('2d');
-    context.drawImage(source, 0, 0);
-    return Array.from(context.getImageData(0, 5 * 16, 27 * 9, 6 * 16).data);
-  });
+  // Every pixel of the brown band left of the sail: rows 6-11, columns 1-27.
+  const { pixels } = await disk.snapshot();
   const offBrown = [];
-  for (let offset = 0; offset < brownBand.length; offset += 4) {
-    const [r, g, b] = brownBand.slice(offset, offset + 3);
-    if (r !== 0xaa || g !== 0x55 || b !== 0x00) offBrown.push([r, g, b]);
+  for (let py = 5 * CELL_HEIGHT; py < 11 * CELL_HEIGHT; ++py) {
+    for (let px = 0; px < 27 * CELL_WIDTH; ++px) {
+      const offset = (py * CANVAS_WIDTH + px) * 4;
+      const [r, g, b] = pixels.subarray(offset, offset + 3);
+      if (r !== 0xaa || g !== 0x55 || b !== 0x00) offBrown.push([px, py, r, g, b]);
+    }
   }
   assert.deepEqual(offBrown.slice(0, 3), [], 'the brown band is exactly #AA5500');
   assert.deepEqual([...title.offPalette], []);
@@ -79,6 +75,11 @@ test('6 runs the viewer: its title picture, 27 keys and back to the menu', async
     if (key === 11) {
       assert.ok(page.showsAt(22, 3, 'TEN'));
       assert.equal(page.cell(22, 3).foreground, lightBlue, 'from page 11 on the text is light blue');
+    }
+    if (key === 25) assert.ok(page.showsAt(22, 3, 'TWENTY-ONE'), 'page 25 begins the last poem');
+    if (key === 26) {
+      assert.equal(page.row(1).trim(), '', 'page 26 continues the poem: its first line is empty');
+      assert.equal(page.rowContains(3, 'TWENTY-ONE'), false);
     }
     assert.equal(menuShown(page), false, `page ${key} is not the menu`);
   }

@@ -9,7 +9,7 @@ const POLL_INTERVAL_MS = 25;
 
 // Copies the canvas, the text copy and the body state in one task of the
 // page, so the three belong to the same painted frame.
-function snapshotInPage() {
+export function snapshotInPage() {
   const source = document.getElementById('screen');
   const copy = document.createElement('canvas');
   copy.width = source.width;
@@ -103,8 +103,9 @@ export class DiskPage {
 
   async snapshot() {
     const raw = await this.page.evaluate(snapshotInPage);
-    const screen = readScreen(Buffer.from(raw.pixels, 'base64'), raw.width, raw.height);
-    return { screen, text: raw.text, state: raw.state };
+    const pixels = Buffer.from(raw.pixels, 'base64');
+    const screen = readScreen(pixels, raw.width, raw.height);
+    return { screen, pixels, text: raw.text, state: raw.state };
   }
 
   async screen() {

@@ -143,9 +143,10 @@ function decodeCell(colours) {
   }
   const { full, withoutCursorRows } = glyphs();
   const [first, second = first] = inPalette;
+  // The commoner colour as the background first: most cells are mostly background.
   const readings = [
-    { foreground: first, background: second },
     { foreground: second, background: first },
+    { foreground: first, background: second },
   ];
   if (offPalette === 0 && inPalette.length === 2) {
     const exact = readings
