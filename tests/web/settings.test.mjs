@@ -1,10 +1,13 @@
-// The colour setup of a first visit, and the settings the browser keeps
-// for the page over a reload.
+// The colour setup of a first visit, the settings the browser keeps for the
+// page over a reload and a new start, and a settings file made by hand.
 import assert from 'node:assert/strict';
+import { rmSync } from 'node:fs';
 import { test } from 'node:test';
 
+import { newProfileDirectory } from './support/browser.mjs';
 import { DiskPage, exitQuestionShown, firstPageShown, menuShown, setupQuestionShown } from './support/diskPage.mjs';
 import { COLOUR } from './support/screenReader.mjs';
+import { startStaticServer } from './support/staticServer.mjs';
 
 const { black, blue, white, yellow } = COLOUR;
 
@@ -20,8 +23,22 @@ test('a first visit runs the colour setup; n brings the main menu', async (t) =>
   disk.assertNoErrors();
 });
 
-test('colours chosen in the setup are kept over a reload and used for the documents', async (t) => {
-  const disk = await DiskPage.open(t);
+async function assertVantoInYellowOnBlue(disk) {
+  const afterStart = await disk.waitForScreen((s) => menuShown(s) || setupQuestionShown(s), 'the menu or the setup');
+  assert.equal(setupQuestionShown(afterStart), false, 'no setup: the settings were kept');
+  await disk.press('4');
+  const page = await disk.waitForScreen((s) => firstPageShown(s, 'V A N T O'), 'Vanto');
+  assert.equal(page.cell(31, 24).foreground, yellow);
+  assert.equal(page.cell(31, 24).background, blue);
+  assert.equal(page.cell(40, 12).background, blue);
+}
+
+test('colours chosen in the setup are kept over a reload and a new start of the browser', async (t) => {
+  const profileDirectory = newProfileDirectory();
+  t.after(() => rmSync(profileDirectory, { recursive: true, force: true }));
+  const server = await startStaticServer();
+  t.after(() => server.close());
+  const disk = await DiskPage.open(t, { server, profileDirectory });
   await disk.waitForScreen(setupQuestionShown, 'the colour setup');
   await disk.press('y');
   const explanation = await disk.waitForScreen((s) => s.showsAt(21, 20, 'Have a great time.'), 'the explanation screen');
@@ -38,14 +55,13 @@ test('colours chosen in the setup are kept over a reload and used for the docume
   await disk.waitForMenu();
 
   await disk.reload();
-  const afterReload = await disk.waitForScreen((s) => menuShown(s) || setupQuestionShown(s), 'the menu or the setup');
-  assert.equal(setupQuestionShown(afterReload), false, 'no setup after the reload');
-  await disk.press('4');
-  const page = await disk.waitForScreen((s) => firstPageShown(s, 'V A N T O'), 'Vanto');
-  assert.equal(page.cell(31, 24).foreground, yellow);
-  assert.equal(page.cell(31, 24).background, blue);
-  assert.equal(page.cell(40, 12).background, blue);
+  await assertVantoInYellowOnBlue(disk);
   disk.assertNoErrors();
+  await disk.browser.close();
+
+  const restarted = await DiskPage.open(t, { server, profileDirectory });
+  await assertVantoInYellowOnBlue(restarted);
+  restarted.assertNoErrors();
 });
 
 // A settings file as a reader may leave it by hand, put into the module's

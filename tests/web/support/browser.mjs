@@ -53,10 +53,14 @@ export async function launchBrowser({ profileDirectory } = {}) {
     userDataDir,
     defaultViewport: { width: 1280, height: 800 },
   });
+  // Closing twice is harmless, so a test may end its browser early.
   const close = browser.close.bind(browser);
-  browser.close = async () => {
-    await close();
-    if (ownProfile) rmSync(userDataDir, { recursive: true, force: true });
+  let closed = null;
+  browser.close = () => {
+    closed ??= close().then(() => {
+      if (ownProfile) rmSync(userDataDir, { recursive: true, force: true });
+    });
+    return closed;
   };
   return browser;
 }

@@ -42,11 +42,13 @@ function recordKeysInPage() {
 }
 
 export class DiskPage {
-  // Serves the build folder, starts a browser and opens the page; every
-  // resource is released when the test `t` ends.
-  static async open(t, { profileDirectory, beforeNavigation } = {}) {
-    const server = await startStaticServer();
-    t.after(() => server.close());
+  // Serves the build folder (unless given a server: a page keeps its
+  // stored settings only at the same origin, port included), starts a
+  // browser and opens the page; every resource is released when the test
+  // `t` ends.
+  static async open(t, { server: givenServer, profileDirectory, beforeNavigation } = {}) {
+    const server = givenServer ?? (await startStaticServer());
+    if (!givenServer) t.after(() => server.close());
     const browser = await launchBrowser({ profileDirectory });
     t.after(() => browser.close());
     const page = await browser.newPage();
@@ -133,10 +135,6 @@ export class DiskPage {
       }
       await new Promise((resolve) => setTimeout(resolve, POLL_INTERVAL_MS));
     }
-  }
-
-  waitForText(x, y, text, timeout) {
-    return this.waitForScreen((screen) => screen.showsAt(x, y, text), `"${text}" at (${x}, ${y})`, timeout);
   }
 
   waitForMenu(timeout) {
