@@ -215,6 +215,7 @@ const KEY_CASES = [
   { name: 'lower-case h changes nothing', steps: [key('h'), key('ArrowDown')], shows: DOWN_FROM_ONE },
   { name: 'digit 0 does not quit', steps: [key('0'), key('ArrowDown')], shows: DOWN_FROM_ONE },
   { name: 'digit 8 changes nothing', steps: [key('8'), key('ArrowDown')], shows: DOWN_FROM_ONE },
+  { name: 'Tab keeps the keys on the page', steps: [key('Tab'), key('Tab'), key('ArrowDown')], shows: DOWN_FROM_ONE },
   { name: '; opens the help as F1 does', steps: [key(';')], shows: helpShown },
   { name: '< runs the setup as F2 does', steps: [key('<')], shows: setupQuestionShown },
   { name: 'F2 runs the setup', steps: [key('F2')], shows: setupQuestionShown },
