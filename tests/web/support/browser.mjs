@@ -52,6 +52,8 @@ export async function launchBrowser({ profileDirectory } = {}) {
     ignoreDefaultArgs: ['--enable-automation'],
     userDataDir,
     defaultViewport: { width: 1280, height: 800 },
+    // A page that stops answering fails its test in seconds, not minutes.
+    protocolTimeout: 30_000,
   });
   // Closing twice is harmless, so a test may end its browser early.
   const close = browser.close.bind(browser);
