@@ -1,5 +1,6 @@
 // The main menu in the browser: its cells and colours as drawn on the
-// canvas, the text copy beside it, and the keys of its key loop.
+// canvas, the text copy beside it, the moving highlight, the screens its
+// keys open and the end of the disk.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 

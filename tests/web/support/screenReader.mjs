@@ -2,7 +2,7 @@
 // 80 x 25 cells its character (matched against the font's glyphs), its text
 // colour and its background, as a person would see them.
 import { codeOfText, textOfCode } from './codePage437.mjs';
-import { GLYPH_HEIGHT, GLYPH_WIDTH, loadCodePage437Glyphs } from './font.mjs';
+import { GLYPH_HEIGHT, loadCodePage437Glyphs } from './font.mjs';
 
 export const COLUMNS = 80;
 export const ROWS = 25;
@@ -44,14 +44,15 @@ function cellPattern(glyph, code) {
 
 const patternKey = (rows, height = CELL_HEIGHT) => String.fromCharCode(...rows.slice(0, height));
 
-// Patterns of every code the font can show. Plain ASCII goes in first, so a
-// pattern shared by several codes reads as its ASCII character.
 let fontGlyphs = null;
 function loadedGlyphs() {
   fontGlyphs ??= loadCodePage437Glyphs();
   return fontGlyphs;
 }
 
+// Patterns of every code the fonts can show, whole and without the cursor's
+// rows. Plain ASCII goes in first, so a pattern shared by several codes
+// reads as its ASCII character.
 function buildGlyphIndex() {
   const glyphs = loadedGlyphs();
   const order = [];
@@ -80,9 +81,9 @@ function glyphs() {
 
 const BLANK = 32;
 
-// The font draws some codes alike (its double box lines are single ones):
-// the code a cell showing `code` reads back as, or undefined when the font
-// has no glyph for it.
+// Codes drawn alike read back as one (the blanks 0 and 255 as 32, and any
+// glyph two codes share): the code a cell showing `code` reads as, or
+// undefined when no font has a glyph for it.
 export function readingOfCode(code) {
   const glyph = loadedGlyphs()[code];
   if (!glyph) return undefined;
@@ -154,7 +155,7 @@ function decodeCell(colours) {
       .filter((reading) => reading.code !== undefined);
     if (exact.length > 0) return { ...preferred(exact), exact: true, cursor: false };
   }
-  const cursor = readCursorCell(colours, inPalette, withoutCursorRows);
+  const cursor = readCursorCell(colours, withoutCursorRows);
   if (cursor) return cursor;
   return { ...closestReading(colours, readings), exact: false, cursor: false };
 }
@@ -167,7 +168,7 @@ function preferred(readings) {
 
 // A cell under the cursor: rows 14-15 one solid bar in the text colour, rows
 // 0-13 a glyph (or a blank) in that colour on the background.
-function readCursorCell(colours, inPalette, withoutCursorRows) {
+function readCursorCell(colours, withoutCursorRows) {
   const bar = colours[CURSOR_ROWS[0] * CELL_WIDTH];
   if (bar < 0) return null;
   for (let i = CURSOR_ROWS[0] * CELL_WIDTH; i < CELL_HEIGHT * CELL_WIDTH; ++i) if (colours[i] !== bar) return null;
