@@ -163,7 +163,12 @@ test('digits, F1, F3 and Esc on the main menu, and the end of the disk', async (
   const targetsBefore = (await disk.browser.pages()).length;
 
   await disk.press('F1');
-  await disk.waitForScreen(helpShown, 'the help screen');
+  const help = await disk.waitForScreen(helpShown, 'the help screen');
+  // Symbols of the low codes, from the second font: arrows and the Enter key.
+  assertText(help, 6, 6, '\u2191 \u2193      : Moves the red highlighter bar', lightCyan, black);
+  assertText(help, 6, 7, '\u2190\u2518       : Enters your selection', lightCyan, black);
+  assertText(help, 34, 2, 'HELP', white, black);
+  assertText(help, 59, 2, 'ORVEL POETRY', yellow, black);
   const f1 = (await disk.keysSeen()).find((key) => key.key === 'F1');
   assert.equal(f1?.prevented, true, 'F1 is kept from the browser');
   assert.equal((await disk.browser.pages()).length, targetsBefore, 'no help page of the browser opened');
