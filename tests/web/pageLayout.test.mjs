@@ -1,6 +1,7 @@
 // The page around the screen: the canvas scaled to the window by whole
-// pixels, its own buffer always 80 x 25 cells, and the keys reaching the
-// disk whatever the reader clicked or selected.
+// pixels, its own buffer always 80 x 25 cells, the keys reaching the disk
+// whatever the reader clicked or selected, and the text copy for screen
+// readers.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
@@ -73,5 +74,28 @@ test('keys reach the disk after a click anywhere and over a selected text copy',
   await disk.press('ArrowDown');
   await disk.waitForScreen((s) => highlightedEntry(s) === 3, 'entry 3 after copying');
   assert.equal(await disk.state(), 'running');
+  disk.assertNoErrors();
+});
+
+// Any node of the accessibility tree whose name holds `text`.
+function findInTree(node, text) {
+  if (!node) return null;
+  if (typeof node.name === 'string' && node.name.includes(text)) return node;
+  for (const child of node.children ?? []) {
+    const found = findInTree(child, text);
+    if (found) return found;
+  }
+  return null;
+}
+
+test('the text copy is there for screen readers and takes no room on the page', async (t) => {
+  const disk = await DiskPage.openAtMenu(t);
+  const tree = await disk.page.accessibility.snapshot({ interestingOnly: false });
+  assert.ok(findInTree(tree, 'ORVEL POETRY  1980-1990'), 'the menu\'s text is in the accessibility tree');
+  const box = await disk.page.$eval('#screen-text', (element) => {
+    const rect = element.getBoundingClientRect();
+    return { width: rect.width, height: rect.height };
+  });
+  assert.ok(box.width <= 1 && box.height <= 1, `the text copy shows as at most one pixel, not ${box.width} x ${box.height}`);
   disk.assertNoErrors();
 });
