@@ -1,0 +1,206 @@
+// The main menu in the browser: its cells and colours as drawn on the
+// canvas, the text copy beside it, the moving highlight, the screens its
+// keys open and the end of the disk.
+import assert from 'node:assert/strict';
+import { test } from 'node:test';
+
+import {
+  DiskPage,
+  entryRow,
+  exitQuestionShown,
+  firstPageShown,
+  helpShown,
+  highlightedEntry,
+  menuShown,
+  noticeShown,
+  setupQuestionShown,
+} from './support/diskPage.mjs';
+import { COLOUR, COLUMNS, ROWS, readingOfText } from './support/screenReader.mjs';
+
+const { black, blue, red, lightGrey, lightBlue, lightCyan, yellow, white } = COLOUR;
+
+const LABELS = [
+  '1. Aldoria',
+  '2. Lumeris1',
+  '3. Lumeris2',
+  '4. Vanto',
+  '5. Norvak',
+  '6. Selantara',
+  '7. Dereduze  (EGA Only)',
+];
+
+const DAY_NAMES = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
+const MONTH_NAMES = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
+
+// Today as the menu writes it, by the browser's own clock and time zone.
+async function browserDate(disk) {
+  const [day, date, month, year] = await disk.page.evaluate(() => {
+    const now = new Date();
+    return [now.getDay(), now.getDate(), now.getMonth(), now.getFullYear()];
+  });
+  return `${DAY_NAMES[day]} ${date} ${MONTH_NAMES[month]} ${year}`;
+}
+
+// Every cell of `text` at (x, y) in the given colours; blanks only by their
+// background, as a blank has no text colour to see.
+function assertText(screen, x, y, text, foreground, background) {
+  assert.ok(screen.showsAt(x, y, text), `"${text}" at (${x}, ${y}); the row reads "${screen.row(y)}"`);
+  [...text].forEach((character, i) => {
+    const cell = screen.cell(x + i, y);
+    assert.equal(cell.background, background, `background of "${character}" at (${x + i}, ${y})`);
+    if (character !== ' ') assert.equal(cell.foreground, foreground, `colour of "${character}" at (${x + i}, ${y})`);
+  });
+}
+
+function assertFrame(screen, x1, y1, x2, y2, foreground, background) {
+  assertText(screen, x1, y1, '\u2554' + '\u2550'.repeat(x2 - x1 - 1) + '\u2557', foreground, background);
+  assertText(screen, x1, y2, '\u255a' + '\u2550'.repeat(x2 - x1 - 1) + '\u255d', foreground, background);
+  for (let y = y1 + 1; y < y2; ++y) {
+    assertText(screen, x1, y, '\u2551', foreground, background);
+    assertText(screen, x2, y, '\u2551', foreground, background);
+  }
+}
+
+test('the main menu shows its windows, texts and colours cell by cell', async (t) => {
+  const disk = await DiskPage.openAtMenu(t);
+  const screen = await disk.screen();
+
+  assertFrame(screen, 1, 1, 79, 3, blue, lightGrey);
+  assertText(screen, 5, 2, 'MAIN MENU', lightCyan, lightGrey);
+  assertText(screen, 26, 2, 'ORVEL POETRY  1980-1990', lightBlue, lightGrey);
+  assertText(screen, 61, 2, await browserDate(disk), lightCyan, lightGrey);
+
+  assertFrame(screen, 1, 23, 79, 25, blue, lightGrey);
+  assertText(screen, 3, 24, 'F1-Help  F2-SetUp', yellow, lightGrey);
+  assertText(screen, 22, 24, 'Select by number or use arrow keys.', lightCyan, lightGrey);
+  assertText(screen, 58, 24, 'F3-NOTICE  ESC-Exit', yellow, lightGrey);
+
+  assertFrame(screen, 17, 4, 62, 22, white, black);
+  LABELS.forEach((label, index) => {
+    assertText(screen, 27, entryRow(index + 1), label, white, index === 0 ? red : black);
+  });
+  assertText(screen, 27, 20, 'Choice :  [ ]', red, black);
+
+  for (let y = 1; y <= ROWS; ++y) {
+    const cell = screen.cell(80, y);
+    assert.equal(cell.background, black, `column 80 of row ${y} stays black`);
+    assert.equal(cell.code, 32, `column 80 of row ${y} stays empty`);
+  }
+  // A frame's double line drawn across the ninth pixel column joins its
+  // neighbour; drawn without it, the cell matches no glyph and shows here.
+  assert.deepEqual(screen.inexactCells(), [], 'every cell is a glyph of the font in two palette colours');
+  assert.deepEqual([...screen.offPalette], [], 'no pixel outside the sixteen colours');
+
+  const withCursor = await disk.waitForScreen((s) => s.cursor !== null, 'the blinking cursor');
+  assert.deepEqual(withCursor.cursor, { x: 38, y: 20 }, 'the cursor waits in the choice field');
+  disk.assertNoErrors();
+});
+
+test('the text copy holds the same screen as the canvas, on every kind of screen', async (t) => {
+  const disk = await DiskPage.openAtMenu(t);
+  const screens = [
+    ['the main menu', async () => {}],
+    ['the help screen', async () => {
+      await disk.press('F1');
+      await disk.waitForScreen(helpShown, 'the help screen');
+    }],
+    ['a document page', async () => {
+      await disk.press('Space');
+      await disk.waitForMenu();
+      await disk.press('3');
+      await disk.waitForScreen((s) => firstPageShown(s, 'L U M E R I S'), 'Lumeris2');
+    }],
+  ];
+  for (const [name, reach] of screens) {
+    await reach();
+    const { screen, text } = await disk.snapshot();
+    assert.deepEqual([...screen.offPalette], [], `${name}: no pixel outside the sixteen colours`);
+    const lines = text.split('\n');
+    assert.equal(lines.length, ROWS, `${name}: 25 lines`);
+    lines.forEach((line, index) => assert.equal([...line].length, COLUMNS, `${name}: line ${index + 1} has 80 characters`));
+    const differences = [];
+    lines.forEach((line, row) =>
+      [...line].forEach((character, column) => {
+        const reading = readingOfText(character);
+        if (reading === undefined) return;  // a character the font cannot show
+        if (screen.cell(column + 1, row + 1).code !== reading) {
+          differences.push(`(${column + 1}, ${row + 1}) text "${character}", canvas "${screen.row(row + 1)[column]}"`);
+        }
+      }),
+    );
+    assert.deepEqual(differences, [], `${name}: the text copy and the canvas agree`);
+  }
+  disk.assertNoErrors();
+});
+
+test('the arrows move the red highlight and wrap round at both ends', async (t) => {
+  const disk = await DiskPage.openAtMenu(t);
+  const steps = [
+    ['ArrowUp', 7],
+    ['ArrowDown', 1],
+    ['ArrowDown', 2],
+    ['ArrowDown', 3],
+    ['ArrowUp', 2],
+    ['ArrowUp', 1],
+    ['ArrowUp', 7],
+    ['ArrowUp', 6],
+    ['ArrowDown', 7],
+    ['ArrowDown', 1],
+  ];
+  for (const [key, entry] of steps) {
+    await disk.press(key);
+    const screen = await disk.waitForScreen((s) => highlightedEntry(s) === entry, `entry ${entry} highlighted after ${key}`);
+    for (let other = 1; other <= 7; ++other) {
+      const expected = other === entry ? red : black;
+      assertText(screen, 27, entryRow(other), LABELS[other - 1], white, expected);
+    }
+  }
+  disk.assertNoErrors();
+});
+
+test('digits, F1, F3 and Esc on the main menu, and the end of the disk', async (t) => {
+  const disk = await DiskPage.openAtMenu(t);
+  const targetsBefore = (await disk.browser.pages()).length;
+
+  await disk.press('F1');
+  const help = await disk.waitForScreen(helpShown, 'the help screen');
+  // Symbols of the low codes, from the second font: arrows and the Enter key.
+  assertText(help, 6, 6, '\u2191 \u2193      : Moves the red highlighter bar', lightCyan, black);
+  assertText(help, 6, 7, '\u2190\u2518       : Enters your selection', lightCyan, black);
+  assertText(help, 34, 2, 'HELP', white, black);
+  assertText(help, 59, 2, 'ORVEL POETRY', yellow, black);
+  const f1 = (await disk.keysSeen()).find((key) => key.key === 'F1');
+  assert.equal(f1?.prevented, true, 'F1 is kept from the browser');
+  assert.equal((await disk.browser.pages()).length, targetsBefore, 'no help page of the browser opened');
+  assert.equal(disk.page.url(), disk.url, 'the page stays');
+  await disk.press('x');
+  await disk.waitForMenu();
+
+  await disk.press('F3');
+  await disk.waitForScreen(noticeShown, 'the notice');
+  await disk.press('Enter');
+  await disk.waitForMenu();
+
+  await disk.press('2');
+  await disk.waitForScreen((s) => firstPageShown(s, 'L U M E R I S'), 'Lumeris1');
+  await disk.press('Escape');
+  await disk.waitForMenu();
+
+  await disk.press('Escape');
+  const question = await disk.waitForScreen(exitQuestionShown, 'the exit question');
+  assertText(question, 52, 13, 'N', red, black);
+  await disk.press('y');
+  await disk.waitForState('ended');
+  const notice = await disk.screen();
+  assert.ok(notice.text().trim().length > 0, 'the end notice shows on the canvas');
+  assert.deepEqual([...notice.offPalette], [], 'the end notice keeps to the sixteen colours');
+  assert.deepEqual(notice.inexactCells(), [], 'the end notice is drawn in the screen\'s own glyphs');
+  assert.equal(menuShown(notice), false);
+
+  await disk.press('Space');
+  await disk.waitForState('running');
+  const again = await disk.waitForMenu();
+  assert.equal(highlightedEntry(again), 1);
+  assert.equal(setupQuestionShown(again), false, 'the settings are kept: no setup');
+  disk.assertNoErrors();
+});

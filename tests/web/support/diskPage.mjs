@@ -1,0 +1,215 @@
+// One test's view of the web edition: a browser with its own profile, the
+// page served from the build folder, and the screen read back from the canvas.
+import { launchBrowser } from './browser.mjs';
+import { readScreen } from './screenReader.mjs';
+import { startStaticServer } from './staticServer.mjs';
+
+const DEFAULT_TIMEOUT_MS = 10_000;
+const POLL_INTERVAL_MS = 25;
+
+// Copies the canvas, the text copy and the body state in one task of the
+// page, so the three belong to the same painted frame.
+export function snapshotInPage() {
+  const source = document.getElementById('screen');
+  const copy = document.createElement('canvas');
+  copy.width = source.width;
+  copy.height = source.height;
+  const context = copy.getContext('2d', { willReadFrequently: true });
+  context.imageSmoothingEnabled = false;
+  context.drawImage(source, 0, 0);
+  const pixels = context.getImageData(0, 0, copy.width, copy.height).data;
+  let binary = '';
+  const chunk = 0x8000;
+  for (let offset = 0; offset < pixels.length; offset += chunk) {
+    binary += String.fromCharCode.apply(null, pixels.subarray(offset, offset + chunk));
+  }
+  return {
+    width: copy.width,
+    height: copy.height,
+    pixels: btoa(binary),
+    text: document.getElementById('screen-text')?.textContent ?? null,
+    state: document.body.dataset.state ?? null,
+  };
+}
+
+// Remembers, for each keydown, whether the page kept the browser from acting
+// on it; read once the event has gone through every listener.
+function recordKeysInPage() {
+  window.keysSeenByTest = [];
+  window.addEventListener('keydown', (event) => {
+    setTimeout(() => window.keysSeenByTest.push({ key: event.key, prevented: event.defaultPrevented }));
+  });
+}
+
+export class DiskPage {
+  // Serves the build folder (unless given a server: a page keeps its
+  // stored settings only at the same origin, port included), starts a
+  // browser and opens the page; every resource is released when the test
+  // `t` ends.
+  static async open(t, { server: givenServer, profileDirectory, beforeNavigation } = {}) {
+    const server = givenServer ?? (await startStaticServer());
+    if (!givenServer) t.after(() => server.close());
+    const browser = await launchBrowser({ profileDirectory });
+    t.after(() => browser.close());
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(recordKeysInPage);
+    const disk = new DiskPage(server.url, browser, page);
+    if (beforeNavigation) await beforeNavigation(page);
+    await disk.load();
+    return disk;
+  }
+
+  // A first visit: the colour setup answered with n, up to the main menu.
+  static async openAtMenu(t, options) {
+    const disk = await DiskPage.open(t, options);
+    await disk.waitForScreen(setupQuestionShown, 'the colour setup');
+    await disk.press('n');
+    await disk.waitForMenu();
+    return disk;
+  }
+
+  constructor(url, browser, page) {
+    this.url = url;
+    this.browser = browser;
+    this.page = page;
+    this.errors = [];
+    page.on('pageerror', (error) => this.errors.push(`page error: ${error.message}`));
+    // The browser asks every site for an icon the disk does not have.
+    const isIcon = (url) => url?.endsWith('/favicon.ico');
+    page.on('console', (message) => {
+      const url = message.location()?.url;
+      if (message.type() === 'error' && !isIcon(url)) this.errors.push(`console error: ${message.text()} (${url})`);
+    });
+    page.on('requestfailed', (request) => {
+      if (!isIcon(request.url())) this.errors.push(`request failed: ${request.url()}`);
+    });
+    page.on('response', (response) => {
+      if (response.status() >= 400 && !isIcon(response.url())) this.errors.push(`HTTP ${response.status()}: ${response.url()}`);
+    });
+  }
+
+  // No page error, no console error and no failed request so far.
+  assertNoErrors() {
+    if (this.errors.length > 0) throw new Error(`the page reported:\n${this.errors.join('\n')}`);
+  }
+
+  async load() {
+    await this.page.goto(this.url, { waitUntil: 'load' });
+    await this.waitForState('running');
+  }
+
+  async reload() {
+    await this.page.reload({ waitUntil: 'load' });
+    await this.waitForState('running');
+  }
+
+  async snapshot() {
+    const raw = await this.page.evaluate(snapshotInPage);
+    const pixels = Buffer.from(raw.pixels, 'base64');
+    const screen = readScreen(pixels, raw.width, raw.height);
+    return { screen, pixels, text: raw.text, state: raw.state };
+  }
+
+  async screen() {
+    return (await this.snapshot()).screen;
+  }
+
+  state() {
+    return this.page.evaluate(() => document.body.dataset.state ?? null);
+  }
+
+  async waitForState(state, timeout = DEFAULT_TIMEOUT_MS) {
+    await this.page.waitForFunction((wanted) => document.body.dataset.state === wanted, { timeout }, state);
+  }
+
+  // Polls the decoded screen until `predicate(screen)` holds; on timeout the
+  // error shows what the screen showed last.
+  async waitForScreen(predicate, description, timeout = DEFAULT_TIMEOUT_MS) {
+    const deadline = Date.now() + timeout;
+    let last = null;
+    for (;;) {
+      last = await this.screen();
+      if (predicate(last)) return last;
+      if (Date.now() > deadline) {
+        throw new Error(`timed out waiting for ${description}; the screen showed:\n${last.text()}`);
+      }
+      await new Promise((resolve) => setTimeout(resolve, POLL_INTERVAL_MS));
+    }
+  }
+
+  waitForMenu(timeout) {
+    return this.waitForScreen(menuShown, 'the main menu', timeout);
+  }
+
+  // One key, as a person types it: `modifiers` among Control, Alt, Shift.
+  async press(key, modifiers = []) {
+    for (const modifier of modifiers) await this.page.keyboard.down(modifier);
+    await this.page.keyboard.press(key);
+    for (const modifier of [...modifiers].reverse()) await this.page.keyboard.up(modifier);
+  }
+
+  keysSeen() {
+    return this.page.evaluate(() => window.keysSeenByTest);
+  }
+
+  async cdp() {
+    this.session ??= await this.page.createCDPSession();
+    return this.session;
+  }
+
+  // A raw key event, for keys the keyboard layout of the driver does not know.
+  async dispatchRawKey(event) {
+    const session = await this.cdp();
+    await session.send('Input.dispatchKeyEvent', { type: 'rawKeyDown', ...event });
+    await session.send('Input.dispatchKeyEvent', { type: 'keyUp', ...event });
+  }
+}
+
+export function setupQuestionShown(screen) {
+  return screen.showsAt(25, 7, 'ORVEL POETRY SETUP') && screen.showsAt(24, 16, 'Do you have a color screen? [ ]');
+}
+
+export function exitQuestionShown(screen) {
+  return screen.showsAt(20, 13, 'Are you sure you want to exit? [N]');
+}
+
+export function helpShown(screen) {
+  return screen.showsAt(34, 2, 'HELP') && screen.showsAt(21, 24, 'Press SPACE BAR when ready....');
+}
+
+export function noticeShown(screen) {
+  return screen.showsAt(13, 7, 'This program and the collection of poetry');
+}
+
+// A document's first page in the reading window, with its key hint.
+export function firstPageShown(screen, spacedTitle) {
+  return screen.contains(spacedTitle) && screen.showsAt(31, 24, 'F1 - HELP');
+}
+
+export function viewerTitleShown(screen) {
+  return screen.showsAt(33, 23, 'SELANTARA') && screen.showsAt(33, 24, '---------');
+}
+
+export function ombrelaShown(screen) {
+  return screen.rowContains(1, 'OMBRELA - an EGA experiment');
+}
+
+// The main menu is up: its key bar, its choice field and its first entry.
+export function menuShown(screen) {
+  return (
+    screen.showsAt(58, 24, 'F3-NOTICE  ESC-Exit') &&
+    screen.showsAt(27, 20, 'Choice :  [ ]') &&
+    screen.showsAt(27, 6, '1. Aldoria')
+  );
+}
+
+// The row of the menu box on which entry n's label stands.
+export const entryRow = (entry) => 4 + 2 * entry;
+
+// The entry whose label shows on red, or null.
+export function highlightedEntry(screen) {
+  for (let entry = 1; entry <= 7; ++entry) {
+    if (screen.cell(27, entryRow(entry)).background === 4) return entry;
+  }
+  return null;
+}
