@@ -571,6 +571,28 @@ std::optional<std::vector<std::size_t>> TurnBytes(PtyTerminal& terminal, int pag
   return bytes;
 }
 
+// less with `arguments`, paged SPACE after SPACE: the bytes of each of
+// `turns` turns; `shown(less, screen)` tells that screen `screen` (from 1)
+// is on the terminal.
+std::optional<std::vector<std::size_t>> LessTurnBytes(const ScratchDisk& disk, std::vector<std::string> arguments,
+                                                      int turns,
+                                                      const std::function<bool(const PtyTerminal&, int)>& shown) {
+  arguments.insert(arguments.begin(), "/usr/bin/less");
+  PtyTerminal less(Program(disk, arguments));
+  if (!less.WaitFor([&] { return shown(less, 1); })) return std::nullopt;
+  less.Settle(100);
+  std::vector<std::size_t> bytes;
+  for (int screen = 2; screen <= turns + 1; ++screen) {
+    const std::size_t mark = less.Output().size();
+    less.Send(" ");
+    if (!less.WaitFor([&] { return shown(less, screen); })) return std::nullopt;
+    less.Settle(50);
+    bytes.push_back(less.Output().size() - mark);
+    Dump("less turn to screen " + std::to_string(screen), std::string_view(less.Output()).substr(mark));
+  }
+  return bytes;
+}
+
 void ReportTurns(benchmark::State& state, const std::vector<std::size_t>& ours, const std::vector<std::size_t>& less) {
   if (std::getenv("POETRY_BENCH_DUMP") != nullptr) {
     for (std::size_t i = 0; i < ours.size() && i < less.size(); ++i) {
@@ -642,23 +664,12 @@ void SelaEveryPageTurnBesideLess(benchmark::State& state) {
     if (!ours) return state.SkipWithError("a page did not show");
     // less's first row is the page's first line, empty or not: look for the
     // first line with text on its own row.
-    PtyTerminal less(Program(disk, {"/usr/bin/less", "Selantara.txt"}));
-    if (!less.WaitFor([&] { return Contains(less.RowText(lineRow(1)), markOf(1)); })) {
-      return state.SkipWithError("less did not show the text");
-    }
-    less.Settle(100);
-    std::vector<std::size_t> lessBytes;
-    for (int page = 2; page <= static_cast<int>(pages.size()); ++page) {
-      const std::size_t mark = less.Output().size();
-      less.Send(" ");
-      if (!less.WaitFor([&] { return Contains(less.RowText(lineRow(page)), markOf(page)); })) {
-        return state.SkipWithError("less did not page");
-      }
-      less.Settle(50);
-      lessBytes.push_back(less.Output().size() - mark);
-      Dump("less turn to screen " + std::to_string(page), std::string_view(less.Output()).substr(mark));
-    }
-    ReportTurns(state, *ours, lessBytes);
+    const auto lessBytes = LessTurnBytes(disk, {"Selantara.txt"}, static_cast<int>(pages.size()) - 1,
+                                         [&](const PtyTerminal& less, int page) {
+                                           return Contains(less.RowText(lineRow(page)), markOf(page));
+                                         });
+    if (!lessBytes) return state.SkipWithError("less did not page");
+    ReportTurns(state, *ours, *lessBytes);
     state.SetIterationTime(1);
   }
 }
@@ -700,21 +711,11 @@ void PagerEveryPageTurnBesideLess(benchmark::State& state) {
     });
     if (!ours) return state.SkipWithError("a page did not show");
     // -z23: less too moves on 23 lines a SPACE, so each turn shows the same text.
-    PtyTerminal less(Program(disk, {"/usr/bin/less", "-z23", "Vanto.txt"}));
-    if (!less.WaitFor([&] { return shown(less, 0, 24, 1); })) return state.SkipWithError("less did not show the text");
-    less.Settle(100);
-    std::vector<std::size_t> lessBytes;
-    for (int screen = 2; screen <= turns + 1; ++screen) {
-      const std::size_t mark = less.Output().size();
-      less.Send(" ");
-      if (!less.WaitFor([&] { return shown(less, (screen - 1) * 23, 24, 1); })) {
-        return state.SkipWithError("less did not page");
-      }
-      less.Settle(50);
-      lessBytes.push_back(less.Output().size() - mark);
-      Dump("less turn to screen " + std::to_string(screen), std::string_view(less.Output()).substr(mark));
-    }
-    ReportTurns(state, *ours, lessBytes);
+    const auto lessBytes = LessTurnBytes(disk, {"-z23", "Vanto.txt"}, turns, [&](const PtyTerminal& less, int screen) {
+      return shown(less, (screen - 1) * 23, 24, 1);
+    });
+    if (!lessBytes) return state.SkipWithError("less did not page");
+    ReportTurns(state, *ours, *lessBytes);
     state.SetIterationTime(1);
   }
 }

@@ -5,6 +5,7 @@
 
 #include "console/CodePage437.h"
 #include "console/ScanCodes.h"
+#include "console/Utf8.h"
 
 namespace console {
 
@@ -296,36 +297,22 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(std::string_view bytes, std::size_t& u
 
 KeyDecoder::Step KeyDecoder::DecodeUtf8(std::string_view bytes, std::size_t& used,
                                         std::vector<InputEvent>& events) {
-  const auto lead = static_cast<unsigned char>(bytes.front());
-  std::size_t length = 0;
-  char32_t codePoint = 0;
-  if (lead >= 0xC2 && lead <= 0xDF) {
-    length = 2;
-    codePoint = lead & 0x1F;
-  } else if (lead >= 0xE0 && lead <= 0xEF) {
-    length = 3;
-    codePoint = lead & 0x0F;
-  } else if (lead >= 0xF0 && lead <= 0xF4) {
-    length = 4;
-    codePoint = lead & 0x07;
-  } else {
+  const std::size_t length = Utf8SequenceLength(static_cast<unsigned char>(bytes.front()));
+  if (length == 0) {
     used = 1;  // not a lead byte
     return Step::kDone;
   }
   for (std::size_t i = 1; i < length; ++i) {
     if (i == bytes.size()) return Step::kIncomplete;
-    const auto next = static_cast<unsigned char>(bytes[i]);
-    if ((next & 0xC0) != 0x80) {
+    if ((static_cast<unsigned char>(bytes[i]) & 0xC0) != 0x80) {
       used = i;  // cut short: drop the fragment, decode the next byte anew
       return Step::kDone;
     }
-    codePoint = (codePoint << 6) | (next & 0x3F);
   }
   used = length;
-  const bool overlong = (length == 3 && codePoint < 0x800) || (length == 4 && codePoint < 0x10000);
-  const bool invalid = overlong || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF);
-  if (invalid) return Step::kDone;
-  if (const auto code = CodePage437FromUnicode(codePoint)) events.push_back(InputEvent::Character(*code));
+  const auto codePoint = console::DecodeUtf8(bytes.substr(0, length));
+  if (!codePoint) return Step::kDone;
+  if (const auto code = CodePage437FromUnicode(*codePoint)) events.push_back(InputEvent::Character(*code));
   return Step::kDone;
 }
 

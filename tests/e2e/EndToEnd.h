@@ -49,6 +49,15 @@ inline PtyTerminal::Options ShelfOptions(const TempDisk& disk) {
   return options;
 }
 
+// Esc, then y once the question shows (typed together they would be
+// Alt+Y); false when the question did not show.
+inline bool ConfirmExit(PtyTerminal& terminal) {
+  terminal.Send("\x1b");
+  if (!terminal.WaitForText(13, "Are you sure you want to exit? [N]")) return false;
+  terminal.Send("y");
+  return true;
+}
+
 inline bool MenuShown(PtyTerminal& terminal) {
   return terminal.WaitForText(24, "F3-NOTICE  ESC-Exit") && terminal.WaitForText(20, "Choice :  [ ]");
 }

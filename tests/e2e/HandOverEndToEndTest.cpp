@@ -33,9 +33,7 @@ TEST_F(HandOver, ACtrlSTypedWhileTheProgramRunsDoesNotFreezeTheMenu) {
   terminal.Send("\x13");
   EXPECT_TRUE(FramedMenuShown(terminal));
   ASSERT_EQ(terminal.WaitForExit(300), std::nullopt);
-  terminal.Send("\x1b");
-  ASSERT_TRUE(terminal.WaitForText(13, "Are you sure you want to exit? [N]"));
-  terminal.Send("y");
+  ASSERT_TRUE(ConfirmExit(terminal));
   EXPECT_EQ(terminal.WaitForExit(), 0);
 }
 

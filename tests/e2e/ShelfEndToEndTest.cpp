@@ -9,13 +9,6 @@ namespace {
 
 Colour Rgb(int red, int green, int blue) { return Colour{false, -1, red, green, blue}; }
 
-// Esc, then y once the question shows: typed together they would be Alt+Y.
-void ConfirmExit(PtyTerminal& terminal) {
-  terminal.Send("\x1b");
-  ASSERT_TRUE(terminal.WaitForText(13, "Are you sure you want to exit? [N]"));
-  terminal.Send("y");
-}
-
 class ShelfEndToEnd : public ::testing::Test {
  protected:
   ShelfEndToEnd() { disk.Write("Lyrix.INI", kWhiteOnBlackSettings); }
@@ -48,7 +41,7 @@ TEST_F(ShelfEndToEnd, ChoosingSixRunsTheViewerAndComesBackWithEntryOneHighlighte
   ASSERT_TRUE(MenuShown(terminal));
   EXPECT_EQ(terminal.CellAt(27, 6).background, Rgb(170, 0, 0));
   EXPECT_EQ(terminal.CellAt(27, 16).background, Rgb(0, 0, 0));
-  ConfirmExit(terminal);
+  ASSERT_TRUE(ConfirmExit(terminal));
   EXPECT_EQ(terminal.WaitForExit(), 0);
   EXPECT_EQ(terminal.ModesText(), FreshModes());
 }
@@ -87,7 +80,7 @@ TEST_F(ShelfEndToEnd, AProgramThatLeavesTheTerminalInAStrangeModeDoesNotBreakThe
   EXPECT_EQ(terminal.CellAt(40, 12).background, Rgb(0, 0, 0));
   terminal.Send("\x1b[B");  // keys still decoded: the menu's own modes are back
   ASSERT_TRUE(terminal.WaitFor([&] { return terminal.CellAt(27, 8).background == Rgb(170, 0, 0); }));
-  ConfirmExit(terminal);
+  ASSERT_TRUE(ConfirmExit(terminal));
   EXPECT_EQ(terminal.WaitForExit(), 0);
   EXPECT_EQ(terminal.ModesText(), FreshModes());
 }
@@ -115,7 +108,7 @@ TEST_F(ShelfEndToEnd, AConfirmedExitEndsWithZeroAndCtrlCWith255) {
     ASSERT_TRUE(terminal.WaitForText(13, "Are you sure you want to exit? [N]"));
     terminal.Send("Y\r");
     ASSERT_TRUE(terminal.WaitFor([&] { return terminal.RowText(13).find("Are you sure") == std::string::npos; }));
-    ConfirmExit(terminal);
+    ASSERT_TRUE(ConfirmExit(terminal));
     EXPECT_EQ(terminal.WaitForExit(), 0);
     EXPECT_EQ(terminal.ModesText(), FreshModes());
   }

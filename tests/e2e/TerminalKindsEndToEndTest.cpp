@@ -71,12 +71,6 @@ bool EntryTwoHighlighted(const PtyTerminal& terminal) {
   return background.red > 100 && background.green == 0 && background.blue == 0;
 }
 
-void ConfirmExit(PtyTerminal& terminal) {
-  terminal.Send("\x1b");
-  ASSERT_TRUE(terminal.WaitForText(13, "Are you sure you want to exit? [N]"));
-  terminal.Send("y");
-}
-
 TEST_F(TerminalKinds, EveryLocaleAndTerminalGetsOnlyItsOwnCharactersAndRealFrames) {
   ASSERT_FALSE(Latin1LocaleDirectory().empty()) << "localedef could not make an ISO-8859-1 locale";
   const Locale locales[] = {
@@ -97,7 +91,7 @@ TEST_F(TerminalKinds, EveryLocaleAndTerminalGetsOnlyItsOwnCharactersAndRealFrame
       EXPECT_EQ(terminal.CellAt(2, 1).text, doubleLines ? "\u2550" : "\u2500");
       EXPECT_EQ(terminal.CellAt(1, 2).text, doubleLines ? "\u2551" : "\u2502");
       EXPECT_NE(terminal.RowText(2).find("MAIN MENU"), std::string::npos);
-      ConfirmExit(terminal);
+      ASSERT_TRUE(ConfirmExit(terminal));
       EXPECT_EQ(terminal.WaitForExit(), 0);
       EXPECT_TRUE(OnlyCharactersOf(terminal.Output(), locale.characters));
       EXPECT_EQ(terminal.ModesText(), FreshModes());
@@ -144,7 +138,7 @@ TEST_F(TerminalKinds, AnEightyByTwentyFourWindowIsAskedToGrowAndKeysWaitBehindTh
   ASSERT_TRUE(MenuShown(terminal));
   terminal.Settle(200);
   EXPECT_NE(terminal.RowText(2).find("MAIN MENU"), std::string::npos) << "the key acted behind the notice";
-  ConfirmExit(terminal);
+  ASSERT_TRUE(ConfirmExit(terminal));
   EXPECT_EQ(terminal.WaitForExit(), 0);
   EXPECT_NE(terminal.Output().find("\x1b[8;24;80t"), std::string::npos) << "the old size is asked back";
 }
@@ -178,7 +172,7 @@ TEST_F(TerminalKinds, EscDelayIsHonouredAndABadOneStillGivesAWorkingMenu) {
     ASSERT_TRUE(MenuShown(terminal));
     terminal.Send("\x1b[B");
     EXPECT_TRUE(terminal.WaitFor([&] { return EntryTwoHighlighted(terminal); }));
-    ConfirmExit(terminal);
+    ASSERT_TRUE(ConfirmExit(terminal));
     EXPECT_EQ(terminal.WaitForExit(), 0);
   }
   // Over a slow link: the arrow's bytes 30 ms apart are still one key.

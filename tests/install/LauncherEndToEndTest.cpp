@@ -20,12 +20,6 @@ bool QuestionShown(PtyTerminal& terminal) {
   return terminal.WaitForText(16, "Do you have a color screen? [ ]");
 }
 
-void ConfirmExit(PtyTerminal& terminal) {
-  terminal.Send("\x1b");
-  ASSERT_TRUE(terminal.WaitForText(13, "Are you sure you want to exit? [N]"));
-  terminal.Send("y");
-}
-
 // A line of the document's first page with some words on it, as the pager
 // shows it: what the reader must see when the collection is there.
 std::string FirstWordsOf(const std::string& path) {
@@ -75,7 +69,7 @@ TEST_F(Launcher, AFirstStartFromAnywhereSetsUpPagesAndRunsTheViewerWithSettingsI
   ASSERT_TRUE(terminal.WaitForText(23, "SELANTARA"));
   for (int key = 0; key < 27; ++key) terminal.Send("x");
   ASSERT_TRUE(MenuShown(terminal));
-  ConfirmExit(terminal);
+  ASSERT_TRUE(ConfirmExit(terminal));
   EXPECT_EQ(terminal.WaitForExit(), 0);
 
   const std::string disk = ReaderDisk(home);
@@ -98,14 +92,14 @@ TEST_F(Launcher, ASecondStartSkipsTheSetupAndAnotherReaderHasSettingsOfTheirOwn)
     ASSERT_TRUE(QuestionShown(terminal));
     terminal.Send("n");
     ASSERT_TRUE(MenuShown(terminal));
-    ConfirmExit(terminal);
+    ASSERT_TRUE(ConfirmExit(terminal));
     EXPECT_EQ(terminal.WaitForExit(), 0);
   }
   {
     // No key is sent: the menu can only show when the setup did not run.
     PtyTerminal terminal(LauncherOptions({{"HOME", first}}));
     ASSERT_TRUE(MenuShown(terminal));
-    ConfirmExit(terminal);
+    ASSERT_TRUE(ConfirmExit(terminal));
     EXPECT_EQ(terminal.WaitForExit(), 0);
   }
   {
@@ -115,7 +109,7 @@ TEST_F(Launcher, ASecondStartSkipsTheSetupAndAnotherReaderHasSettingsOfTheirOwn)
     ASSERT_TRUE(terminal.WaitForText(20, "Have a great time."));
     terminal.Send("\x1bOP\r");  // F1 steps the print colour once, Enter keeps it
     ASSERT_TRUE(MenuShown(terminal));
-    ConfirmExit(terminal);
+    ASSERT_TRUE(ConfirmExit(terminal));
     EXPECT_EQ(terminal.WaitForExit(), 0);
   }
   std::ifstream firstSettings(ReaderDisk(first) + "/Lyrix.INI", std::ios::binary);
