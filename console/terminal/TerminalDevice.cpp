@@ -289,6 +289,12 @@ void TerminalDevice::CheckSize(bool repaint) {
     WriteAll("\x1b[8;" + std::to_string(kScreenHeight) + ";" + std::to_string(kScreenWidth) + "t");
     BuildSequences();
     if (ours_) terminal_signals::Arm(outputFd_, saved_, restoreSequence_);
+  } else if (originalColumns_ > 0 && (columns_ != kScreenWidth || rows_ != kScreenHeight) &&
+             (columns_ != originalColumns_ || rows_ != originalRows_)) {
+    // The reader gave the window a size of their own: it stays at the end.
+    originalColumns_ = -1;
+    BuildSequences();
+    if (ours_) terminal_signals::Arm(outputFd_, saved_, restoreSequence_);
   }
   if (tooSmall_) {
     ShowSizeNotice();

@@ -85,7 +85,9 @@ class TerminalDevice : public ConsoleDevice {
   bool tooSmall_ = false;  // the size notice is showing instead of the screen
   int columns_ = 0;
   int rows_ = 0;
-  int originalColumns_ = 0;  // the size before we asked the terminal to grow; 0 if we did not
+  // The size before we asked the terminal to grow, to ask back at the end;
+  // 0 if we never asked, -1 once the reader chose a size of their own.
+  int originalColumns_ = 0;
   int originalRows_ = 0;
   ScreenBuffer lastScreen_;  // the last frame presented, for repaints
   int lastCursorX_ = 1;

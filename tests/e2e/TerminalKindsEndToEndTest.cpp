@@ -143,6 +143,18 @@ TEST_F(TerminalKinds, AnEightyByTwentyFourWindowIsAskedToGrowAndKeysWaitBehindTh
   EXPECT_NE(terminal.Output().find("\x1b[8;24;80t"), std::string::npos) << "the old size is asked back";
 }
 
+TEST_F(TerminalKinds, ASizeTheReaderChoseIsKeptAtTheEnd) {
+  PtyTerminal::Options options = ShelfOptions(disk);
+  options.rows = 24;
+  PtyTerminal terminal(options);
+  ASSERT_TRUE(terminal.WaitForText(3, "now 80 x 24."));
+  terminal.Resize(100, 30);
+  ASSERT_TRUE(MenuShown(terminal));
+  ASSERT_TRUE(ConfirmExit(terminal));
+  EXPECT_EQ(terminal.WaitForExit(), 0);
+  EXPECT_EQ(terminal.Output().find("\x1b[8;24;80t"), std::string::npos);
+}
+
 TEST(TerminalKindsBreak, TheBreakKeyReachesNoParent) {
   TempDisk disk{{"shelf", "Sela", "Ombrela"}};
   disk.Write("Lyrix.INI", kWhiteOnBlackSettings);
