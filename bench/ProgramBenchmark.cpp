@@ -404,6 +404,15 @@ void ShelfExitQuestion(benchmark::State& state) {
 // ---------------------------------------------------------------------------
 // The pager, beside less
 
+// Chooses 4 on the menu of `session` and waits for Vanto's first page.
+bool OpenVanto(MenuSession& session) {
+  if (!session.ready) return false;
+  PtyTerminal& terminal = session.terminal;
+  const MenuLayout& menu = *session.layout;
+  terminal.Send("4");
+  return terminal.WaitFor([&] { return FirstPageOnScreen(terminal, menu); });
+}
+
 // Vanto.doc's lines with LF ends, for less.
 std::string WithLineFeeds(const std::string& text) {
   std::string result;
@@ -425,13 +434,8 @@ void PageTurnBesideLess(benchmark::State& state) {
   for (auto _ : state) {
     {
       MenuSession session(Colours::k16);
-      if (!session.ready) return state.SkipWithError("the main menu did not show");
+      if (!OpenVanto(session)) return state.SkipWithError("the first page of Vanto did not show");
       PtyTerminal& terminal = session.terminal;
-      const MenuLayout& menu = *session.layout;
-      terminal.Send("4");
-      if (!terminal.WaitFor([&] { return FirstPageOnScreen(terminal, menu); })) {
-        return state.SkipWithError("the first page did not show");
-      }
       const auto turn = Respond(terminal, " ", [&] { return NextPageOnScreen(terminal); });
       if (!turn || !Contains(terminal.RowText(4), "He came with the flat")) {
         return state.SkipWithError("the second page did not show");
@@ -698,13 +702,8 @@ void PagerEveryPageTurnBesideLess(benchmark::State& state) {
   };
   for (auto _ : state) {
     MenuSession session(Colours::k16);
-    if (!session.ready) return state.SkipWithError("the main menu did not show");
+    if (!OpenVanto(session)) return state.SkipWithError("the first page of Vanto did not show");
     PtyTerminal& terminal = session.terminal;
-    const MenuLayout& menu = *session.layout;
-    terminal.Send("4");
-    if (!terminal.WaitFor([&] { return FirstPageOnScreen(terminal, menu); })) {
-      return state.SkipWithError("the first page did not show");
-    }
     terminal.Settle(20);
     const auto ours = TurnBytes(terminal, turns + 1, [&](int page) {
       return CursorAt(terminal, 2, 24) && shown(terminal, (page - 1) * 23, 23, 2);

@@ -81,7 +81,6 @@ std::optional<std::string> EncodeInLocale(char32_t codePoint) {
 
 GlyphTable GlyphTable::Utf8() {
   GlyphTable table;
-  table.utf8_ = true;
   for (int c = 0; c < 256; ++c) table.glyphs_[static_cast<std::size_t>(c)].bytes = Utf8Glyph(static_cast<std::uint8_t>(c));
   return table;
 }

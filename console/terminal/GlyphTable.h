@@ -36,12 +36,10 @@ class GlyphTable {
 
   const Glyph& operator[](std::uint8_t character) const { return glyphs_[character]; }
   bool UsesLineDrawing() const { return usesLineDrawing_; }
-  bool IsUtf8() const { return utf8_; }
 
  private:
   std::array<Glyph, 256> glyphs_;
   bool usesLineDrawing_ = false;
-  bool utf8_ = false;
 };
 
 // True when the current locale's character set is UTF-8.

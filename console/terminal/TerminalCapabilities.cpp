@@ -9,17 +9,8 @@ namespace console {
 
 namespace {
 
-std::string StringCapability(const char* name) {
-  const char* value = tigetstr(const_cast<char*>(name));
-  // tigetstr answers (char*)-1 for a name that is not a string capability.
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-  return WithoutPadding(value);
-}
-
-bool Flag(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
-
-}  // namespace
-
+// `text` without terminfo's padding ("$<5>", "$<2*/>"), which is a delay
+// for the library to make, not bytes for the terminal.
 std::string WithoutPadding(std::string_view text) {
   std::string out;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -34,6 +25,17 @@ std::string WithoutPadding(std::string_view text) {
   }
   return out;
 }
+
+std::string StringCapability(const char* name) {
+  const char* value = tigetstr(const_cast<char*>(name));
+  // tigetstr answers (char*)-1 for a name that is not a string capability.
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  return WithoutPadding(value);
+}
+
+bool Flag(const char* name) { return tigetflag(const_cast<char*>(name)) > 0; }
+
+}  // namespace
 
 std::optional<TerminalCapabilities> ReadTerminalCapabilities(std::string& error) {
   const char* term = std::getenv("TERM");

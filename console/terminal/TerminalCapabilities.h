@@ -33,8 +33,4 @@ struct TerminalCapabilities {
 // unset, no entry for it, or no cursor addressing.
 std::optional<TerminalCapabilities> ReadTerminalCapabilities(std::string& error);
 
-// `text` without terminfo's padding ("$<5>", "$<2*/>"), which is a delay
-// for the library to make, not bytes for the terminal.
-std::string WithoutPadding(std::string_view text);
-
 }  // namespace console

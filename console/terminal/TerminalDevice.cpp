@@ -252,7 +252,6 @@ void TerminalDevice::Reacquire() {
   terminal_signals::TakeResize();
   terminal_signals::DrainWake();
   tcflush(STDIN_FILENO, TCIFLUSH);
-  readAhead_.clear();
   breakPending_ = suspendPending_ = false;
   decoder_.Flush(readAhead_);
   readAhead_.clear();
@@ -340,8 +339,6 @@ void TerminalDevice::Suspend() {
   Repaint();
 }
 
-void TerminalDevice::Quit() { terminal_signals::EndAsSignal(SIGQUIT); }
-
 bool TerminalDevice::BreakRequested() {
   if (breakPending_ || terminal_signals::PeekBreak()) return true;
   // A cheap look at the input while drawing, at most every few milliseconds.
@@ -381,7 +378,7 @@ void TerminalDevice::TakeInputBytes() {
       if (byte == 0 || (byte != breakKey && byte != suspendKey && byte != quitKey)) continue;
       decoder_.Feed(std::string_view(buffer + start, i - start), readAhead_);
       start = i + 1;
-      if (byte == quitKey) Quit();
+      if (byte == quitKey) terminal_signals::EndAsSignal(SIGQUIT);
       if (byte == breakKey) breakPending_ = true;
       else suspendPending_ = true;
     }

@@ -60,7 +60,6 @@ class TerminalDevice : public ConsoleDevice {
   void CheckSize(bool repaint);
   void ShowSizeNotice();
   void Suspend();
-  [[noreturn]] void Quit();
   void Repaint();
   // Reads and decodes whatever bytes are ready: keys into readAhead_, the
   // break and suspend keys into their flags; the quit key ends us here.
