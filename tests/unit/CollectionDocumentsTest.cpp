@@ -157,6 +157,20 @@ TEST(CollectionDocuments, EveryPoemClosesWithOneDatedNote) {
   }
 }
 
+// The last line of every book is its end mark, centred in the reading
+// window's 77 columns.
+TEST(CollectionDocuments, EachBookEndsWithItsCentredEndMark) {
+  for (std::string_view name : kDocuments) {
+    const std::vector<std::string> lines = LinesOf(ReadDocument(name));
+    ASSERT_FALSE(lines.empty()) << name;
+    const std::string& last = lines.back();
+    const std::size_t indent = last.find_first_not_of(' ');
+    ASSERT_NE(indent, std::string::npos) << name << " ends on a blank line";
+    EXPECT_EQ(last.substr(indent), "E N D") << name;
+    EXPECT_EQ(2 * indent + std::string_view("E N D").size(), 77u) << name << ": not centred";
+  }
+}
+
 TEST(CollectionDocuments, TheIslandYearsAreTheViewersOwn) {
   const auto& pages = viewer::SelantaraPages();
   EXPECT_EQ(DateOnPage(pages.front()), kStayBegins) << "the arrival, ONE";
