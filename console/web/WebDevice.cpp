@@ -50,7 +50,7 @@ bool WebDevice::TakeKey(const BrowserKey& key) {
     // The break key empties the keyboard buffer.
     keys_.clear();
     breakPending_ = true;
-  } else if (keys_.size() < kKeyBufferRoom) {
+  } else {
     keys_.push_back(*event);
   }
   return !LeftToBrowser(key);

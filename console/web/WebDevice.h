@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <deque>
 
 #include "console/ConsoleDevice.h"
@@ -23,12 +22,10 @@ class WebDevice : public ConsoleDevice {
   void Sleep(int milliseconds) override;
 
   // A keydown from the page; true when the page should keep it from the
-  // browser. Keys beyond the keyboard buffer's room are dropped, as on the PC.
+  // browser.
   bool TakeKey(const BrowserKey& key);
 
  private:
-  static constexpr std::size_t kKeyBufferRoom = 64;
-
   std::deque<InputEvent> keys_;
   bool breakPending_ = false;
 };

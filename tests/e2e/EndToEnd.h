@@ -62,4 +62,29 @@ inline bool MenuShown(PtyTerminal& terminal) {
   return terminal.WaitForText(24, "F3-NOTICE  ESC-Exit") && terminal.WaitForText(20, "Choice :  [ ]");
 }
 
+// The text of the whole screen, row after row.
+inline std::string ScreenText(const PtyTerminal& terminal) {
+  std::string text;
+  for (int row = 1; row <= 25; ++row) text += terminal.RowText(row) + "\n";
+  return text;
+}
+
+// Sends `key` and waits until the screen shows text it did not show before:
+// evidence that the program took the key. False when nothing changed.
+inline bool SendAndWaitForChange(PtyTerminal& terminal, std::string_view key) {
+  const std::string before = ScreenText(terminal);
+  terminal.Send(key);
+  return terminal.WaitFor([&] { return ScreenText(terminal) != before; });
+}
+
+// Pages from the viewer's title screen to its end: 27 keys, each once the
+// last one was taken, since keys sent together would overrun the keyboard
+// buffer as a paste does.
+inline bool PageThroughTheViewer(PtyTerminal& terminal) {
+  for (int key = 1; key <= 27; ++key) {
+    if (!SendAndWaitForChange(terminal, "x")) return false;
+  }
+  return true;
+}
+
 }  // namespace e2e

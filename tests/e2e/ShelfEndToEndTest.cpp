@@ -37,7 +37,7 @@ TEST_F(ShelfEndToEnd, ChoosingSixRunsTheViewerAndComesBackWithEntryOneHighlighte
   ASSERT_TRUE(MenuShown(terminal));
   terminal.Send("\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\r");  // Down to entry 6, Enter
   ASSERT_TRUE(terminal.WaitForText(23, "SELANTARA"));
-  for (int key = 0; key < 27; ++key) terminal.Send("x");
+  ASSERT_TRUE(PageThroughTheViewer(terminal));
   ASSERT_TRUE(MenuShown(terminal));
   EXPECT_EQ(terminal.CellAt(27, 6).background, Rgb(170, 0, 0));
   EXPECT_EQ(terminal.CellAt(27, 16).background, Rgb(0, 0, 0));
@@ -75,6 +75,8 @@ TEST_F(ShelfEndToEnd, AProgramThatLeavesTheTerminalInAStrangeModeDoesNotBreakThe
   PtyTerminal terminal(ShelfOptions(disk));
   ASSERT_TRUE(MenuShown(terminal));
   terminal.Send("7");
+  // The program's own screen first, so that the menu seen next is the one drawn after it.
+  ASSERT_TRUE(terminal.WaitFor([&] { return terminal.Output().find("\x1b[31;47m\x1b[2J") != std::string::npos; }));
   ASSERT_TRUE(MenuShown(terminal));
   EXPECT_EQ(terminal.CellAt(27, 6).background, Rgb(170, 0, 0));
   EXPECT_EQ(terminal.CellAt(40, 12).background, Rgb(0, 0, 0));
@@ -140,7 +142,9 @@ TEST(PagerEndToEnd, AChosenCollectionPagesAndEscReturnsToTheMenu) {
   EXPECT_EQ(terminal.CursorRow(), 24);
   const std::string firstPage = terminal.RowText(10);
   terminal.Send(" ");
-  ASSERT_TRUE(terminal.WaitFor([&] { return terminal.RowText(24).find("F1 - HELP") == std::string::npos; }));
+  ASSERT_TRUE(terminal.WaitFor([&] {
+    return terminal.RowText(24).find("F1 - HELP") == std::string::npos && terminal.RowText(10) != firstPage;
+  }));
   terminal.Send("\x1bOP");  // F1: the pager's key bar
   ASSERT_TRUE(terminal.WaitForText(24, "ESC - Escape          SPACEBAR - Next Page"));
   terminal.Send("\x1b");
