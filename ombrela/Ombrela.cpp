@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/Colours.h"
+
 namespace ombrela {
 
 namespace {
@@ -17,23 +19,7 @@ using console::kScreenHeight;
 using console::kScreenWidth;
 using console::ScreenBuffer;
 
-// The sixteen text colours; backgrounds take the first eight.
-enum Colour : int {
-  kBlack = 0,
-  kBlue = 1,
-  kCyan = 3,
-  kMagenta = 5,
-  kBrown = 6,
-  kLightGrey = 7,
-  kDarkGrey = 8,
-  kLightBlue = 9,
-  kLightGreen = 10,
-  kLightCyan = 11,
-  kLightRed = 12,
-  kLightMagenta = 13,
-  kYellow = 14,
-  kWhite = 15,
-};
+using enum console::Colour;
 constexpr int kNone = -1;  // a half cell the umbrella or the moon does not cover
 
 // Code page 437 characters of the picture.
