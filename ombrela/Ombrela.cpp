@@ -255,7 +255,9 @@ class RainyNight {
         if (top == kNone && bottom == kNone) continue;
         open_[Index(x, y)] = false;
         const int behind = (screen.Attribute(x, y) >> 4) & 7;
-        if (top == bottom) {
+        // A half cell's colour shows as the background only when it is dark,
+        // so two bright colours cannot share a cell: the upper one takes it.
+        if (top == bottom || (top >= 8 && bottom >= 8)) {
           Cell(x, y, fullCharacter(x, y), top, top & 7);
         } else if (bottom == kNone) {
           Cell(x, y, kUpperHalf, top, behind);
@@ -263,11 +265,8 @@ class RainyNight {
           Cell(x, y, kLowerHalf, bottom, behind);
         } else if (top < 8) {
           Cell(x, y, kLowerHalf, bottom, top);
-        } else if (bottom < 8) {
-          Cell(x, y, kUpperHalf, top, bottom);
         } else {
-          // Two bright colours cannot share a cell: the upper one takes it.
-          Cell(x, y, fullCharacter(x, y), top, top & 7);
+          Cell(x, y, kUpperHalf, top, bottom);
         }
       }
     }

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <utility>
 
-// The page's side: script/page.js keeps these under Module.page.
+// The page's side: web/page.js sets these up under Module.page.
 EM_JS(void, PagePresent, (const std::uint8_t* cells, int size, int cursorX, int cursorY), {
   Module.page.present(HEAPU8.subarray(cells, cells + size), cursorX, cursorY);
 });
