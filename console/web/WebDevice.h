@@ -1,9 +1,7 @@
 #pragma once
 
-#include <deque>
-
 #include "console/ConsoleDevice.h"
-#include "console/web/BrowserKeys.h"
+#include "console/web/BrowserKeyQueue.h"
 
 namespace console {
 
@@ -26,8 +24,7 @@ class WebDevice : public ConsoleDevice {
   bool TakeKey(const BrowserKey& key);
 
  private:
-  std::deque<InputEvent> keys_;
-  bool breakPending_ = false;
+  BrowserKeyQueue keys_;
 };
 
 // The one device of the page, which the page's key handler feeds.
