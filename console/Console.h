@@ -20,7 +20,11 @@ inline constexpr int kBreakExitCode = 255;
 
 // The keys the keyboard buffer holds, as the PC's BIOS held them: a ring of
 // 16 entries of which one always stays free, so 15 keys, an extended key
-// being one entry. A key that finds the buffer full is lost.
+// being one entry. A key that finds the buffer full is lost, with a bell.
+// A program that waits takes the first key of a burst as it comes, so a
+// paste typed into a waiting program keeps its first 16 keys. This is the
+// one limit: every device hands over all the keys it has, so a terminal and
+// a browser lose the same keys.
 inline constexpr std::size_t kKeyboardBufferKeys = 15;
 
 // The text console: an 80 x 25 cell screen with a console window, a cursor,
