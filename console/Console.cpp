@@ -21,7 +21,7 @@ Console::Console(ConsoleDevice& device, const ScreenBuffer& screen, int cursorX,
     cursorX_ = cursorX;
     cursorY_ = cursorY;
   }
-  textAttribute_ = screen_.Attribute(cursorX_, cursorY_) & ~kBlinkBit;
+  textAttribute_ = static_cast<std::uint8_t>(screen_.Attribute(cursorX_, cursorY_) & ~kBlinkBit);
 }
 
 void Console::SetWindow(int x1, int y1, int x2, int y2) {
@@ -119,38 +119,51 @@ void Console::ScrollUp() {
 
 std::uint8_t Console::GetKey() {
   CheckBreak();
-  if (keyCodes_.empty()) TakeInput(false);
-  while (keyCodes_.empty()) {
+  // The second code of an extended key is not in the buffer: it comes at once.
+  if (pendingScanCode_) {
+    const std::uint8_t scanCode = *pendingScanCode_;
+    pendingScanCode_.reset();
+    return scanCode;
+  }
+  TakeInput(false);
+  while (keyboardBuffer_.empty()) {
     Present();
     TakeInput(true);
   }
-  const std::uint8_t code = keyCodes_.front();
-  keyCodes_.pop_front();
-  return code;
+  const InputEvent key = keyboardBuffer_.front();
+  keyboardBuffer_.pop_front();
+  if (key.kind == InputEvent::Kind::kExtended) {
+    pendingScanCode_ = key.code;
+    return 0;
+  }
+  return key.code;
 }
 
 bool Console::KeyPressed() {
   CheckBreak();
-  if (keyCodes_.empty()) TakeInput(false);
-  return !keyCodes_.empty();
+  if (pendingScanCode_) return true;
+  TakeInput(false);
+  return !keyboardBuffer_.empty();
 }
 
 void Console::TakeInput(bool wait) {
   incoming_.clear();
   device_.ReadInput(incoming_, wait);
+  // A program that waits takes the first key the moment it comes, so that
+  // key needs no room: 15 more still fit behind it.
+  const std::size_t room = kKeyboardBufferKeys + (wait ? 1 : 0);
+  bool lost = false;
   for (const InputEvent& event : incoming_) {
-    switch (event.kind) {
-      case InputEvent::Kind::kBreak:
-        EndByBreak();
-      case InputEvent::Kind::kExtended:
-        keyCodes_.push_back(0);
-        keyCodes_.push_back(event.code);
-        break;
-      case InputEvent::Kind::kCharacter:
-        keyCodes_.push_back(event.code);
-        break;
+    if (event.kind == InputEvent::Kind::kBreak) EndByBreak();
+    if (keyboardBuffer_.size() < room) {
+      keyboardBuffer_.push_back(event);
+    } else {
+      lost = true;
     }
   }
+  // The PC beeps for each key it loses; keys that arrive together, as a
+  // paste's do, would give a burst of bells at once, so they get one.
+  if (lost) device_.Bell();
 }
 
 void Console::CheckBreak() {
@@ -158,7 +171,8 @@ void Console::CheckBreak() {
 }
 
 void Console::EndByBreak() {
-  keyCodes_.clear();
+  keyboardBuffer_.clear();
+  pendingScanCode_.reset();
   for (const std::uint8_t c : {std::uint8_t{'^'}, std::uint8_t{'C'}, text::kCarriageReturn, text::kLineFeed}) Put(c);
   Present();
   throw BreakExit{};

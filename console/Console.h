@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -16,8 +18,17 @@ struct BreakExit {};
 
 inline constexpr int kBreakExitCode = 255;
 
+// The keys the keyboard buffer holds, as the PC's BIOS held them: a ring of
+// 16 entries of which one always stays free, so 15 keys, an extended key
+// being one entry. A key that finds the buffer full is lost, with a bell.
+// A program that waits takes the first key of a burst as it comes, so a
+// paste typed into a waiting program keeps its first 16 keys. This is the
+// one limit: every device hands over all the keys it has, so a terminal and
+// a browser lose the same keys.
+inline constexpr std::size_t kKeyboardBufferKeys = 15;
+
 // The text console: an 80 x 25 cell screen with a console window, a cursor,
-// a text attribute, the PC's writing rules and the keyboard's code queue.
+// a text attribute, the PC's writing rules and the PC's keyboard buffer.
 // It is pure: everything that leaves it goes through the ConsoleDevice.
 class Console {
  public:
@@ -51,6 +62,7 @@ class Console {
   void EndLine();
 
   // One code per call; a key without a character gives 0 and then its scan code.
+  // Like KeyPressed, it first moves the keys that have come into the buffer.
   std::uint8_t GetKey();
   // True when GetKey has a code to give at once; takes the input that is
   // ready from the device without waiting for more.
@@ -87,8 +99,9 @@ class Console {
   int cursorX_ = 1;  // relative to the window
   int cursorY_ = 1;
   std::uint8_t textAttribute_ = 0x07;
-  std::deque<std::uint8_t> keyCodes_;  // the keyboard buffer, one code an entry
-  std::vector<InputEvent> incoming_;   // reused for each read of the device
+  std::deque<InputEvent> keyboardBuffer_;      // keys not yet read, at most kKeyboardBufferKeys
+  std::optional<std::uint8_t> pendingScanCode_;  // of the extended key whose 0 GetKey gave
+  std::vector<InputEvent> incoming_;            // reused for each read of the device
 };
 
 }  // namespace console

@@ -1,4 +1,5 @@
 #include "console/Codes.h"
+#include "console/Colours.h"
 #include "menu/SettingsFile.h"
 #include "menu/Shelf.h"
 #include "menu/TextFileReader.h"
@@ -6,6 +7,8 @@
 namespace menu {
 
 namespace {
+
+using enum console::Colour;
 
 constexpr std::uint8_t kPrintColourKey = console::keys::kF1;       // F1's second code, or ';'
 constexpr std::uint8_t kBackgroundColourKey = console::keys::kF2;  // F2's second code, or '<'
@@ -42,15 +45,15 @@ void Shelf::LoadSettings() {
 }
 
 void Shelf::RunColourSetup() {
-  console_.SetBackground(0);
+  console_.SetBackground(kBlack);
   console_.ClearWindow();
 
-  OpenWindow(20, 5, 60, 20, 0, 0, 15, 0);  // the title window
-  console_.SetTextColour(15);
+  OpenWindow(20, 5, 60, 20, kBlack, kBlack, kWhite, kBlack);  // the title window
+  console_.SetTextColour(kWhite);
   WriteAt(5, 2, "ORVEL POETRY SETUP");
   WriteAt(1, 3, "_______________________________________");
-  OpenWindow(21, 9, 59, 19, 0, 0, 0, 0);  // the question window, its frame unseen
-  console_.SetTextColour(15);
+  OpenWindow(21, 9, 59, 19, kBlack, kBlack, kBlack, kBlack);  // the question window, its frame unseen
+  console_.SetTextColour(kWhite);
   WriteAt(3, 3, "We need to decide on how you ");
   WriteAt(3, 4, "would like this package to look.");
   do {
@@ -63,8 +66,8 @@ void Shelf::RunColourSetup() {
   windows_.CloseWindow();
 
   // Either answer starts from white print on black, whatever was set before.
-  settings_.backgroundColour = 0;
-  settings_.printColour = 15;
+  settings_.backgroundColour = kBlack;
+  settings_.printColour = kWhite;
   if (settings_.colourScreenAnswer == 'Y') {
     bool done = false;
     OpenReadingWindow();
@@ -93,7 +96,7 @@ void Shelf::DrawColourExplanation() {
 
 void Shelf::ReportSettingsNotSaved() {
   // The chosen colours still hold for this run; only remembering them failed.
-  OpenWindow(10, 10, 70, 12, 15, 0, 15, 0);
+  OpenWindow(10, 10, 70, 12, kWhite, kBlack, kWhite, kBlack);
   WriteAt(8, 1, "Your colours could not be saved in Lyrix.INI");
   console_.GetKey();
   windows_.CloseWindow();

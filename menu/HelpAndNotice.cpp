@@ -1,10 +1,13 @@
 #include <array>
 
+#include "console/Colours.h"
 #include "menu/Shelf.h"
 
 namespace menu {
 
 namespace {
+
+using enum console::Colour;
 
 struct Line {
   int row;
@@ -44,14 +47,14 @@ constexpr std::array<Line, 10> kNoticeLines = {{
 }  // namespace
 
 void Shelf::ShowHelp() {
-  OpenWindow(1, 1, 79, 25, 0, 0, 15, 0);
-  console_.SetTextColour(15);
+  OpenWindow(1, 1, 79, 25, kBlack, kBlack, kWhite, kBlack);
+  console_.SetTextColour(kWhite);
   WriteAt(33, 1, "HELP");
   WriteAt(33, 2, "----");
-  console_.SetTextColour(14);
+  console_.SetTextColour(kYellow);
   WriteAt(58, 1, "ORVEL POETRY");
   WriteAt(3, 3, "COMMAND                             OPERATION");
-  console_.SetTextColour(11);
+  console_.SetTextColour(kLightCyan);
   console_.MoveCursor(5, 5);
   console_.WriteChar(24);  // up arrow
   console_.WriteChar(32);
@@ -71,8 +74,8 @@ void Shelf::ShowHelp() {
 }
 
 void Shelf::ShowNotice() {
-  OpenWindow(10, 5, 68, 21, 0, 0, 15, 0);
-  console_.SetTextColour(15);
+  OpenWindow(10, 5, 68, 21, kBlack, kBlack, kWhite, kBlack);
+  console_.SetTextColour(kWhite);
   for (const Line& line : kNoticeLines) WriteAt(3, line.row, line.text);
   [[maybe_unused]] const std::uint8_t closingKey = console_.GetKey();
   windows_.CloseWindow();

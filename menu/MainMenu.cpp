@@ -1,18 +1,21 @@
 #include <array>
 
 #include "console/Codes.h"
+#include "console/Colours.h"
 #include "menu/Shelf.h"
 
 namespace menu {
 
 namespace {
 
+using enum console::Colour;
+
 constexpr std::array<std::string_view, 7> kDayNames = {"Sun", "Mon", "Tue", "Wed", "Thu", "Fri", "Sat"};
 constexpr std::array<std::string_view, 12> kMonthNames = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
                                                           "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 constexpr int kEntries = 7;
-constexpr int kHighlight = 4;  // red
-constexpr int kPlain = 0;      // black
+constexpr int kHighlight = kRed;
+constexpr int kPlain = kBlack;
 constexpr int kChoiceFieldX = 21;
 constexpr int kChoiceFieldY = 16;
 
@@ -21,37 +24,37 @@ namespace keys = console::keys;
 }  // namespace
 
 void Shelf::DrawMainMenu() {
-  console_.SetBackground(0);
+  console_.SetBackground(kBlack);
   console_.ClearWindow();
 
-  OpenWindow(1, 1, 79, 3, 1, 7, 1, 7);  // the title bar
+  OpenWindow(1, 1, 79, 3, kBlue, kLightGrey, kBlue, kLightGrey);  // the title bar
   state_.date = platform_.Today();
-  console_.SetTextColour(11);
+  console_.SetTextColour(kLightCyan);
   console_.MoveCursor(60, 1);
   console_.WriteText(kDayNames[state_.date.dayOfWeek % 7]);
   console_.WriteChar(' ');
   console_.WriteNumber(state_.date.day);
   console_.WriteChar(' ');
-  console_.WriteText(kMonthNames[(state_.date.month + 11) % 12]);  // month 1 is entry 0
+  console_.WriteText(kMonthNames[static_cast<std::size_t>((state_.date.month + 11) % 12)]);  // month 1 is entry 0
   console_.WriteChar(' ');
   console_.WriteNumber(state_.date.year);
-  console_.SetTextColour(9);
+  console_.SetTextColour(kLightBlue);
   WriteAt(25, 1, "ORVEL POETRY  1980-1990");
-  console_.SetTextColour(11);
+  console_.SetTextColour(kLightCyan);
   WriteAt(4, 1, "MAIN MENU");
 
-  OpenWindow(1, 23, 79, 25, 1, 7, 1, 7);  // the menu key bar
-  console_.SetTextColour(14);
+  OpenWindow(1, 23, 79, 25, kBlue, kLightGrey, kBlue, kLightGrey);  // the menu key bar
+  console_.SetTextColour(kYellow);
   WriteAt(2, 1, "F1-Help  F2-SetUp");
-  console_.SetTextColour(11);
+  console_.SetTextColour(kLightCyan);
   WriteAt(21, 1, "Select by number or use arrow keys.");
-  console_.SetTextColour(14);
+  console_.SetTextColour(kYellow);
   WriteAt(57, 1, "F3-NOTICE  ESC-Exit");
 
-  OpenWindow(17, 4, 62, 22, 15, 0, 15, 0);  // the menu box
+  OpenWindow(17, 4, 62, 22, kWhite, kBlack, kWhite, kBlack);  // the menu box
   state_.selection = 1;
   for (int entry = 1; entry <= kEntries; ++entry) DrawEntryLine(entry, entry == 1 ? kHighlight : kPlain);
-  console_.SetTextColour(4);
+  console_.SetTextColour(kRed);
   WriteAt(10, 16, "Choice :  [ ]");
   console_.MoveCursor(kChoiceFieldX, kChoiceFieldY);
 }
@@ -91,7 +94,7 @@ void Shelf::RunMenuKeys() {
     // The line highlighted before any one-step move is always among these three.
     const int before = state_.selection == 1 ? kEntries : state_.selection - 1;
     const int after = state_.selection == kEntries ? 1 : state_.selection + 1;
-    console_.SetTextColour(15);
+    console_.SetTextColour(kWhite);
     DrawEntryLine(before, kPlain);
     DrawEntryLine(state_.selection, kHighlight);
     DrawEntryLine(after, kPlain);
@@ -105,11 +108,11 @@ void Shelf::RunMenuKeys() {
 void Shelf::ChoiceFromSelection() { state_.choiceCode = static_cast<char>('0' + state_.selection); }
 
 void Shelf::ConfirmExit() {
-  OpenWindow(15, 12, 64, 15, 15, 0, 15, 0);
+  OpenWindow(15, 12, 64, 15, kWhite, kBlack, kWhite, kBlack);
   WriteAt(5, 1, "Are you sure you want to exit? [ ]");
   std::uint8_t key = 0;  // the exit question's own last key
   do {
-    console_.SetTextColour(4);
+    console_.SetTextColour(kRed);
     console_.MoveCursor(37, 1);
     console_.WriteChar('N');
     console_.MoveCursor(37, 1);

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "console/Colours.h"
+
 namespace menu {
 
 // The current date as the main menu shows it.
@@ -29,8 +31,8 @@ struct MenuState {
 // The reader's colours, kept in the settings file.
 struct SettingsState {
   char colourScreenAnswer = 'N';
-  std::int16_t backgroundColour = 0;
-  std::int16_t printColour = 15;
+  std::int16_t backgroundColour = console::kBlack;
+  std::int16_t printColour = console::kWhite;
 };
 
 inline constexpr std::size_t kDocumentNameLength = 12;

@@ -1,16 +1,19 @@
 #include "console/Codes.h"
+#include "console/Colours.h"
 #include "menu/Shelf.h"
 
 namespace menu {
 
 namespace {
+using enum console::Colour;
+
 constexpr int kLinesPerPage = 23;
 constexpr std::size_t kShownLineLength = 76;
 constexpr std::uint8_t kKeyBarKey = console::keys::kF1;  // F1's second code, or ';'
 }  // namespace
 
 void Shelf::OpenReadingWindow() {
-  OpenWindow(1, 1, 79, 25, 0, 0, 15, 0);
+  OpenWindow(1, 1, 79, 25, kBlack, kBlack, kWhite, kBlack);
   console_.SetBackground(settings_.backgroundColour & 0xFF);
   console_.ClearWindow();
   console_.SetTextColour(settings_.printColour & 0xFF);
@@ -41,7 +44,7 @@ void Shelf::PageDocument() {
 void Shelf::OpenDocument() {
   pager_.continueFlag = true;
   if (document_.Open(PathOf(state_.documentName))) return;
-  OpenWindow(10, 10, 70, 12, 15, 0, 15, 0);
+  OpenWindow(10, 10, 70, 12, kWhite, kBlack, kWhite, kBlack);
   WriteAt(5, 1, "This poetry collection is NOT present on this disk");
   pager_.continueFlag = false;
   console_.GetKey();
@@ -58,8 +61,8 @@ void Shelf::ShowPage() {
 }
 
 void Shelf::ShowKeyBar() {
-  OpenWindow(5, 23, 75, 25, 15, 0, 15, 0);
-  console_.SetTextColour(15);
+  OpenWindow(5, 23, 75, 25, kWhite, kBlack, kWhite, kBlack);
+  console_.SetTextColour(kWhite);
   WriteAt(5, 1, "F1 - HELP         ESC - Escape          SPACEBAR - Next Page");
   pager_.keyCode = console_.GetKey();
   windows_.CloseWindow();

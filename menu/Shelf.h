@@ -11,7 +11,7 @@
 namespace menu {
 
 // The menu program: its state and its routines, each one screen or one step
-// of the main loop, named as the program's design names them.
+// of the main loop.
 class Shelf {
  public:
   // `directory` is where the documents and the settings file are looked up;

@@ -8,12 +8,11 @@
 
 namespace menu {
 
-// Reads a text file in the current directory through a small buffer, held
-// only while a file is open, so a page costs the same for a document of any
-// size, and a line of any length is
-// skipped without holding it. A line ends at CR (with one LF right after it
-// belonging to the line end); a character 26 or the physical end ends the
-// text, and every line after that reads as empty.
+// Reads a text file through a small buffer, held only while a file is open,
+// so a page costs the same for a document of any size and a line of any
+// length is skipped without holding it. A line ends at CR (with one LF right
+// after it belonging to the line end); a character 26 or the physical end
+// ends the text, and every line after that reads as empty.
 class TextFileReader : public TextSource {
  public:
   TextFileReader() = default;

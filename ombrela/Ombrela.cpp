@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "console/Colours.h"
+
 namespace ombrela {
 
 namespace {
@@ -17,23 +19,7 @@ using console::kScreenHeight;
 using console::kScreenWidth;
 using console::ScreenBuffer;
 
-// The sixteen text colours; backgrounds take the first eight.
-enum Colour : int {
-  kBlack = 0,
-  kBlue = 1,
-  kCyan = 3,
-  kMagenta = 5,
-  kBrown = 6,
-  kLightGrey = 7,
-  kDarkGrey = 8,
-  kLightBlue = 9,
-  kLightGreen = 10,
-  kLightCyan = 11,
-  kLightRed = 12,
-  kLightMagenta = 13,
-  kYellow = 14,
-  kWhite = 15,
-};
+using enum console::Colour;
 constexpr int kNone = -1;  // a half cell the umbrella or the moon does not cover
 
 // Code page 437 characters of the picture.
@@ -269,7 +255,9 @@ class RainyNight {
         if (top == kNone && bottom == kNone) continue;
         open_[Index(x, y)] = false;
         const int behind = (screen.Attribute(x, y) >> 4) & 7;
-        if (top == bottom) {
+        // A half cell's colour shows as the background only when it is dark,
+        // so two bright colours cannot share a cell: the upper one takes it.
+        if (top == bottom || (top >= 8 && bottom >= 8)) {
           Cell(x, y, fullCharacter(x, y), top, top & 7);
         } else if (bottom == kNone) {
           Cell(x, y, kUpperHalf, top, behind);
@@ -277,11 +265,8 @@ class RainyNight {
           Cell(x, y, kLowerHalf, bottom, behind);
         } else if (top < 8) {
           Cell(x, y, kLowerHalf, bottom, top);
-        } else if (bottom < 8) {
-          Cell(x, y, kUpperHalf, top, bottom);
         } else {
-          // Two bright colours cannot share a cell: the upper one takes it.
-          Cell(x, y, fullCharacter(x, y), top, top & 7);
+          Cell(x, y, kUpperHalf, top, bottom);
         }
       }
     }

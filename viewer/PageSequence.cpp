@@ -1,11 +1,13 @@
+#include "console/Colours.h"
 #include "viewer/SelantaraPages.h"
 #include "viewer/Viewer.h"
 
 namespace viewer {
 
 namespace {
-constexpr int kFirstColour = 13;   // light magenta, poems ONE to NINE
-constexpr int kSecondColour = 9;   // light blue, from poem TEN on
+using enum console::Colour;
+constexpr int kFirstColour = kLightMagenta;  // poems ONE to NINE
+constexpr int kSecondColour = kLightBlue;    // from poem TEN on
 constexpr int kColourChangePage = 11;
 }  // namespace
 
@@ -14,7 +16,7 @@ void ShowPages(console::Console& console) {
   for (const Page& page : SelantaraPages()) {
     ++pageNumber;
     if (pageNumber == 1) {
-      console.SetBackground(0);
+      console.SetBackground(kBlack);
       console.ClearWindow();
       console.SetTextColour(kFirstColour);
     } else if (pageNumber == kColourChangePage) {

@@ -1,20 +1,24 @@
 #include <string>
 
+#include "console/Colours.h"
 #include "viewer/Viewer.h"
 
 namespace viewer {
 
 namespace {
 
+using enum console::Colour;
+
 // Every band row is a line of 77 blanks; the console shows only the low
-// three bits of a background, so 11, 13, 14 and 12 show as their dark colours.
+// three bits of a background, so light cyan, light magenta, yellow and light
+// red show as cyan, magenta, brown and red.
 constexpr int kBandWidth = 77;
 
 struct Band {
   int rows;
   int background;
 };
-constexpr Band kBands[] = {{2, 11}, {3, 13}, {6, 14}, {7, 12}, {3, 1}};
+constexpr Band kBands[] = {{2, kLightCyan}, {3, kLightMagenta}, {6, kYellow}, {7, kLightRed}, {3, kBlue}};
 
 // The boat: mast, sail and hull as runs of black blanks.
 struct Run {
@@ -28,12 +32,12 @@ constexpr Run kSilhouette[] = {
     {16, 38, 2},  {17, 38, 2},  {18, 20, 39}, {19, 21, 37},
 };
 
-constexpr int kTitleColour = 13;  // light magenta
+constexpr int kTitleColour = kLightMagenta;
 
 }  // namespace
 
 void ShowTitleScreen(console::Console& console) {
-  console.SetBackground(0);
+  console.SetBackground(kBlack);
   console.ClearWindow();
   console.SetTextColour(kTitleColour);
   const std::string bandLine(kBandWidth, ' ');
@@ -44,7 +48,7 @@ void ShowTitleScreen(console::Console& console) {
       console.EndLine();
     }
   }
-  console.SetBackground(0);
+  console.SetBackground(kBlack);
   for (const Run& run : kSilhouette) {
     console.MoveCursor(run.firstColumn, run.row);
     console.WriteText(std::string(static_cast<std::size_t>(run.width), ' '));

@@ -8,6 +8,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "console/Colours.h"
 #include "console/Console.h"
 #include "console/web/WebDevice.h"
 #include "menu/Shelf.h"
@@ -51,16 +52,17 @@ void WriteCentred(console::Console& console, int y, std::string_view text) {
 
 // The end notice in a framed window of the screen's own, until a key.
 void ShowEndNotice(console::Console& console) {
+  using enum console::Colour;
   console.SetWindow(1, 1, console::kScreenWidth, console::kScreenHeight);
-  console.SetTextColour(7);
-  console.SetBackground(0);
+  console.SetTextColour(kLightGrey);
+  console.SetBackground(kBlack);
   console.ClearWindow();
   windows::WindowStack windows(console);
   windows.InitWindows();
   bool failed = false;
-  windows.OpenWindow(12, 9, 69, 15, 15, 1, true, 14, 1, failed);
+  windows.OpenWindow(12, 9, 69, 15, kWhite, kBlue, true, kYellow, kBlue, failed);
   WriteCentred(console, 2, "The poetry disk has ended.");
-  console.SetTextColour(7);
+  console.SetTextColour(kLightGrey);
   WriteCentred(console, 4, "Press any key or touch the screen to start it again.");
   console.MoveCursor(1, 5);
   PageSetEnded(1);

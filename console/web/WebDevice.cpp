@@ -3,9 +3,8 @@
 #include <emscripten.h>
 
 #include <cstring>
-#include <utility>
 
-// The page's side: script/page.js keeps these under Module.page.
+// The page's side: web/page.js sets these up under Module.page.
 EM_JS(void, PagePresent, (const std::uint8_t* cells, int size, int cursorX, int cursorY), {
   Module.page.present(HEAPU8.subarray(cells, cells + size), cursorX, cursorY);
 });
@@ -27,34 +26,18 @@ void WebDevice::Present(const ScreenBuffer& screen, int cursorX, int cursorY) {
 }
 
 void WebDevice::ReadInput(std::vector<InputEvent>& events, bool wait) {
-  while (wait && keys_.empty() && !breakPending_) PageWaitForKey();
-  if (std::exchange(breakPending_, false)) {
-    events.push_back(InputEvent::Break());
-    return;
-  }
-  events.insert(events.end(), keys_.begin(), keys_.end());
-  keys_.clear();
+  while (wait && !keys_.HasInput()) PageWaitForKey();
+  keys_.HandOver(events);
 }
 
-bool WebDevice::BreakRequested() { return std::exchange(breakPending_, false); }
+bool WebDevice::BreakRequested() { return keys_.TakeBreak(); }
 
 void WebDevice::Bell() { PageBell(); }
 void WebDevice::StartTone(int hz) { PageStartTone(hz); }
 void WebDevice::StopTone() { PageStopTone(); }
 void WebDevice::Sleep(int milliseconds) { emscripten_sleep(static_cast<unsigned>(milliseconds)); }
 
-bool WebDevice::TakeKey(const BrowserKey& key) {
-  const std::optional<InputEvent> event = InputFromBrowserKey(key);
-  if (!event) return false;
-  if (event->kind == InputEvent::Kind::kBreak) {
-    // The break key empties the keyboard buffer.
-    keys_.clear();
-    breakPending_ = true;
-  } else if (keys_.size() < kKeyBufferRoom) {
-    keys_.push_back(*event);
-  }
-  return !LeftToBrowser(key);
-}
+bool WebDevice::TakeKey(const BrowserKey& key) { return keys_.TakeKey(key); }
 
 }  // namespace console
 

@@ -1,10 +1,7 @@
 #pragma once
 
-#include <cstddef>
-#include <deque>
-
 #include "console/ConsoleDevice.h"
-#include "console/web/BrowserKeys.h"
+#include "console/web/BrowserKeyQueue.h"
 
 namespace console {
 
@@ -23,14 +20,11 @@ class WebDevice : public ConsoleDevice {
   void Sleep(int milliseconds) override;
 
   // A keydown from the page; true when the page should keep it from the
-  // browser. Keys beyond the keyboard buffer's room are dropped, as on the PC.
+  // browser.
   bool TakeKey(const BrowserKey& key);
 
  private:
-  static constexpr std::size_t kKeyBufferRoom = 64;
-
-  std::deque<InputEvent> keys_;
-  bool breakPending_ = false;
+  BrowserKeyQueue keys_;
 };
 
 // The one device of the page, which the page's key handler feeds.

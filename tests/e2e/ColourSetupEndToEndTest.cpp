@@ -38,6 +38,8 @@ TEST(ColourSetupEndToEnd, ChosenColoursAreRememberedAndUsedForTheDocuments) {
   ASSERT_TRUE(QuestionShown(terminal));
   terminal.Send("Y");
   ASSERT_TRUE(terminal.WaitForText(20, "Have a great time."));
+  // Sixteen keys at once, as many as the waiting program keeps: it takes
+  // the first as it comes and its keyboard buffer holds fifteen more.
   std::string keys;
   for (int i = 0; i < 15; ++i) keys += "\x1bOP";  // print colour 15 round to 14, yellow
   keys += "\x1b[12~";                              // F2 in another terminal's form: blue

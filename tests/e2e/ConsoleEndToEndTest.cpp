@@ -146,6 +146,8 @@ TEST(ConsoleEndToEnd, ATooSmallTerminalGetsANoticeAndARedrawOnceEnlarged) {
   EXPECT_TRUE(terminal.WaitForText(1, "Screen too small."));
   EXPECT_TRUE(terminal.WaitForText(3, "now 60 x 20."));
   terminal.Resize(100, 30);
+  // Row 1 shows the notice until the demo is drawn again.
+  EXPECT_TRUE(terminal.WaitForText(1, "CONSOLE DEMO"));
   EXPECT_TRUE(DemoReady(terminal));
   EXPECT_EQ(terminal.RowText(1).substr(0, 12), "CONSOLE DEMO");
   EXPECT_EQ(terminal.CellAt(10, 9).text, "\u2554");

@@ -4,6 +4,7 @@
 #include <initializer_list>
 #include <pty.h>
 #include <string>
+#include <string_view>
 #include <unistd.h>
 
 #include "tests/e2e/PtyTerminal.h"
@@ -60,6 +61,51 @@ inline bool ConfirmExit(PtyTerminal& terminal) {
 
 inline bool MenuShown(PtyTerminal& terminal) {
   return terminal.WaitForText(24, "F3-NOTICE  ESC-Exit") && terminal.WaitForText(20, "Choice :  [ ]");
+}
+
+// How often the program has taken the alternate screen, in the form of the
+// tests' terminal type: once at its start, and once more each time it took
+// the terminal back from a program it started.
+inline std::size_t ScreensTaken(const PtyTerminal& terminal) {
+  const std::string_view enter = "\x1b[?1049h";
+  std::size_t count = 0;
+  for (std::size_t at = terminal.Output().find(enter); at != std::string::npos;
+       at = terminal.Output().find(enter, at + enter.size())) {
+    ++count;
+  }
+  return count;
+}
+
+// Waits until the menu has taken the terminal back from the program it
+// started and drawn itself again: the menu on the screen before could not
+// pass for it.
+inline bool MenuBackFromProgram(PtyTerminal& terminal) {
+  return terminal.WaitFor([&] { return ScreensTaken(terminal) >= 2; }) && MenuShown(terminal);
+}
+
+// The text of the whole screen, row after row.
+inline std::string ScreenText(const PtyTerminal& terminal) {
+  std::string text;
+  for (int row = 1; row <= 25; ++row) text += terminal.RowText(row) + "\n";
+  return text;
+}
+
+// Sends `key` and waits until the screen shows text it did not show before:
+// evidence that the program took the key. False when nothing changed.
+inline bool SendAndWaitForChange(PtyTerminal& terminal, std::string_view key) {
+  const std::string before = ScreenText(terminal);
+  terminal.Send(key);
+  return terminal.WaitFor([&] { return ScreenText(terminal) != before; });
+}
+
+// Pages from the viewer's title screen to its end: 27 keys, each once the
+// last one was taken, since keys sent together would overrun the keyboard
+// buffer as a paste does.
+inline bool PageThroughTheViewer(PtyTerminal& terminal) {
+  for (int key = 1; key <= 27; ++key) {
+    if (!SendAndWaitForChange(terminal, "x")) return false;
+  }
+  return true;
 }
 
 }  // namespace e2e

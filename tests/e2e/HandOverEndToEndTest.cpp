@@ -15,8 +15,9 @@ class HandOver : public ::testing::Test {
   TempDisk disk{{"shelf"}};
 };
 
-bool FramedMenuShown(PtyTerminal& terminal) {
-  return MenuShown(terminal) && terminal.WaitFor([&] {
+// The menu, whole and framed, drawn again after the program it started.
+bool FramedMenuBack(PtyTerminal& terminal) {
+  return MenuBackFromProgram(terminal) && terminal.WaitFor([&] {
     return terminal.CellAt(1, 1).text == "\u2554" && terminal.CellAt(1, 25).text == "\u255a" &&
            terminal.CellAt(79, 25).text == "\u255d" && terminal.RowText(2).find("MAIN MENU") != std::string::npos;
   });
@@ -31,7 +32,7 @@ TEST_F(HandOver, ACtrlSTypedWhileTheProgramRunsDoesNotFreezeTheMenu) {
   terminal.Send("6");
   terminal.Settle(150);
   terminal.Send("\x13");
-  EXPECT_TRUE(FramedMenuShown(terminal));
+  EXPECT_TRUE(FramedMenuBack(terminal));
   ASSERT_EQ(terminal.WaitForExit(300), std::nullopt);
   ASSERT_TRUE(ConfirmExit(terminal));
   EXPECT_EQ(terminal.WaitForExit(), 0);
@@ -45,7 +46,7 @@ TEST_F(HandOver, ModesAProgramLeavesBehindAreResetForTheMenu) {
   ASSERT_TRUE(MenuShown(terminal));
   terminal.Send("6");
   terminal.Settle(200);
-  ASSERT_TRUE(FramedMenuShown(terminal));
+  ASSERT_TRUE(FramedMenuBack(terminal));
   EXPECT_NE(terminal.RowText(24).find("F1-Help  F2-SetUp"), std::string::npos);
   EXPECT_NE(terminal.RowText(6).find("1. Aldoria"), std::string::npos);
   EXPECT_NE(terminal.RowText(18).find("7. Dereduze  (EGA Only)"), std::string::npos);
@@ -60,7 +61,7 @@ TEST_F(HandOver, ASecondBreakKeyEndsAProgramThatIgnoresTheFirst) {
   terminal.Send("\x03");
   terminal.Settle(200);
   terminal.Send("\x03");
-  EXPECT_TRUE(FramedMenuShown(terminal));
+  EXPECT_TRUE(FramedMenuBack(terminal));
   EXPECT_EQ(terminal.WaitForExit(200), std::nullopt) << "only the program ends";
 }
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <string>
+#include <string_view>
 
 #include "tests/e2e/EndToEnd.h"
 
@@ -8,6 +10,20 @@ namespace e2e {
 namespace {
 
 Colour Rgb(int red, int green, int blue) { return Colour{false, -1, red, green, blue}; }
+
+// Waits for the menu's red bar on `entry`; the bar is on one entry only, so
+// a screen with it elsewhere cannot pass.
+bool EntryHighlighted(PtyTerminal& terminal, int entry) {
+  return terminal.WaitFor([&] { return terminal.CellAt(27, 4 + 2 * entry).background == Rgb(170, 0, 0); });
+}
+
+// Sends `choice` from a menu with entry 3 highlighted, then Down: a choice
+// carried out draws the menu anew with entry 1 highlighted, so only then
+// does the Down land on entry 2. False when it does not.
+bool ChoiceCarriedOut(PtyTerminal& terminal, std::string_view choice) {
+  terminal.Send(std::string(choice) + "\x1b[B");
+  return EntryHighlighted(terminal, 2);
+}
 
 class ShelfEndToEnd : public ::testing::Test {
  protected:
@@ -37,7 +53,7 @@ TEST_F(ShelfEndToEnd, ChoosingSixRunsTheViewerAndComesBackWithEntryOneHighlighte
   ASSERT_TRUE(MenuShown(terminal));
   terminal.Send("\x1b[B\x1b[B\x1b[B\x1b[B\x1b[B\r");  // Down to entry 6, Enter
   ASSERT_TRUE(terminal.WaitForText(23, "SELANTARA"));
-  for (int key = 0; key < 27; ++key) terminal.Send("x");
+  ASSERT_TRUE(PageThroughTheViewer(terminal));
   ASSERT_TRUE(MenuShown(terminal));
   EXPECT_EQ(terminal.CellAt(27, 6).background, Rgb(170, 0, 0));
   EXPECT_EQ(terminal.CellAt(27, 16).background, Rgb(0, 0, 0));
@@ -63,10 +79,13 @@ TEST_F(ShelfEndToEnd, AMissingProgramBringsTheMenuStraightBack) {
   std::filesystem::remove(disk.Path() + "/Sela");
   PtyTerminal terminal(ShelfOptions(disk));
   ASSERT_TRUE(MenuShown(terminal));
-  terminal.Send("7");  // no Ombrela either
-  terminal.Send("6");
   terminal.Send("\x1b[B");
-  ASSERT_TRUE(terminal.WaitFor([&] { return terminal.CellAt(27, 8).background == Rgb(170, 0, 0); }));
+  ASSERT_TRUE(EntryHighlighted(terminal, 2));
+  for (const char* choice : {"7", "6"}) {  // no Ombrela either
+    terminal.Send("\x1b[B");
+    ASSERT_TRUE(EntryHighlighted(terminal, 3));
+    ASSERT_TRUE(ChoiceCarriedOut(terminal, choice)) << choice;
+  }
   EXPECT_TRUE(MenuShown(terminal));
 }
 
@@ -75,11 +94,13 @@ TEST_F(ShelfEndToEnd, AProgramThatLeavesTheTerminalInAStrangeModeDoesNotBreakThe
   PtyTerminal terminal(ShelfOptions(disk));
   ASSERT_TRUE(MenuShown(terminal));
   terminal.Send("7");
+  // The program's own screen first, so that the menu seen next is the one drawn after it.
+  ASSERT_TRUE(terminal.WaitFor([&] { return terminal.Output().find("\x1b[31;47m\x1b[2J") != std::string::npos; }));
   ASSERT_TRUE(MenuShown(terminal));
   EXPECT_EQ(terminal.CellAt(27, 6).background, Rgb(170, 0, 0));
   EXPECT_EQ(terminal.CellAt(40, 12).background, Rgb(0, 0, 0));
   terminal.Send("\x1b[B");  // keys still decoded: the menu's own modes are back
-  ASSERT_TRUE(terminal.WaitFor([&] { return terminal.CellAt(27, 8).background == Rgb(170, 0, 0); }));
+  ASSERT_TRUE(EntryHighlighted(terminal, 2));
   ASSERT_TRUE(ConfirmExit(terminal));
   EXPECT_EQ(terminal.WaitForExit(), 0);
   EXPECT_EQ(terminal.ModesText(), FreshModes());
@@ -95,8 +116,9 @@ TEST_F(ShelfEndToEnd, ProgramsAreNeverLookedUpOnThePath) {
   options.environment["PATH"] = bin + ":/usr/bin:/bin";
   PtyTerminal terminal(options);
   ASSERT_TRUE(MenuShown(terminal));
-  terminal.Send("6\x1b[B");
-  ASSERT_TRUE(terminal.WaitFor([&] { return terminal.CellAt(27, 8).background == Rgb(170, 0, 0); }));
+  terminal.Send("\x1b[B\x1b[B");
+  ASSERT_TRUE(EntryHighlighted(terminal, 3));
+  ASSERT_TRUE(ChoiceCarriedOut(terminal, "6"));
   EXPECT_FALSE(std::filesystem::exists(disk.Path() + "/ran-from-path"));
 }
 
@@ -140,7 +162,9 @@ TEST(PagerEndToEnd, AChosenCollectionPagesAndEscReturnsToTheMenu) {
   EXPECT_EQ(terminal.CursorRow(), 24);
   const std::string firstPage = terminal.RowText(10);
   terminal.Send(" ");
-  ASSERT_TRUE(terminal.WaitFor([&] { return terminal.RowText(24).find("F1 - HELP") == std::string::npos; }));
+  ASSERT_TRUE(terminal.WaitFor([&] {
+    return terminal.RowText(24).find("F1 - HELP") == std::string::npos && terminal.RowText(10) != firstPage;
+  }));
   terminal.Send("\x1bOP");  // F1: the pager's key bar
   ASSERT_TRUE(terminal.WaitForText(24, "ESC - Escape          SPACEBAR - Next Page"));
   terminal.Send("\x1b");

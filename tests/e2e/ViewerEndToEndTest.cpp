@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/e2e/EndToEnd.h"
 
 namespace e2e {
@@ -44,12 +46,25 @@ TEST(ViewerEndToEnd, TheTitleScreenAndAPageAsATerminalShowsThem) {
 TEST(ViewerEndToEnd, TwentySevenKeysEndItWithExitCodeZero) {
   PtyTerminal terminal(ViewerOptions());
   ASSERT_TRUE(terminal.WaitForText(23, "SELANTARA"));
-  for (int key = 1; key <= 26; ++key) terminal.Send("x");
+  for (int key = 1; key <= 26; ++key) ASSERT_TRUE(SendAndWaitForChange(terminal, "x")) << "key " << key;
   terminal.Settle(200);
   EXPECT_EQ(terminal.WaitForExit(50), std::nullopt) << "the last page waits for its key";
   terminal.Send("x");
   EXPECT_EQ(terminal.WaitForExit(), 0);
   EXPECT_EQ(terminal.ModesText(), FreshModes());
+}
+
+TEST(ViewerEndToEnd, APasteKeepsWhatTheKeyboardBufferHoldsAndRingsTheBellForTheRest) {
+  PtyTerminal terminal(ViewerOptions());
+  ASSERT_TRUE(terminal.WaitForText(23, "SELANTARA"));
+  // The title's wait takes the first key as it comes and the buffer holds
+  // 15 more: pages 1 to 15 go by and page 16 waits.
+  terminal.Send(std::string(27, 'x'));
+  ASSERT_TRUE(terminal.WaitForText(3, "                     FOURTEEN"));
+  terminal.Settle(200);
+  EXPECT_EQ(terminal.RowText(3).find("FOURTEEN"), 21u);
+  EXPECT_EQ(terminal.WaitForExit(50), std::nullopt);
+  EXPECT_EQ(std::count(terminal.Output().begin(), terminal.Output().end(), '\a'), 1);
 }
 
 TEST(ViewerEndToEnd, TheBreakKeyEndsItWith255AndRestoresTheTerminal) {

@@ -67,7 +67,7 @@ TEST_F(Launcher, AFirstStartFromAnywhereSetsUpPagesAndRunsTheViewerWithSettingsI
 
   terminal.Send("6");
   ASSERT_TRUE(terminal.WaitForText(23, "SELANTARA"));
-  for (int key = 0; key < 27; ++key) terminal.Send("x");
+  ASSERT_TRUE(e2e::PageThroughTheViewer(terminal));
   ASSERT_TRUE(MenuShown(terminal));
   ASSERT_TRUE(ConfirmExit(terminal));
   EXPECT_EQ(terminal.WaitForExit(), 0);

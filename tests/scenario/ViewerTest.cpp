@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "console/Console.h"
+#include "tests/support/ScreenPicture.h"
 #include "tests/support/ScreenText.h"
 #include "tests/support/ScriptedDevice.h"
 #include "viewer/SelantaraPages.h"
@@ -25,46 +26,80 @@ bool RunWithKeys(console::Console& console, ScriptedDevice& device, int keys) {
   return false;
 }
 
-// The background the title picture should show at (x, y).
-int ExpectedTitleBackground(int x, int y) {
-  struct Run {
-    int row, first, width;
-  };
-  static constexpr Run kRuns[] = {{4, 38, 2},   {5, 38, 2},   {6, 28, 19},  {7, 29, 19},
-                                  {8, 29, 19},  {9, 30, 19},  {10, 30, 19}, {11, 31, 19},
-                                  {12, 31, 19}, {13, 32, 19}, {14, 32, 19}, {15, 33, 19},
-                                  {16, 38, 2},  {17, 38, 2},  {18, 20, 39}, {19, 21, 37}};
-  for (const Run& run : kRuns) {
-    if (y == run.row && x >= run.first && x < run.first + run.width) return 0;
-  }
-  if (x > 77 || y > 21) return 0;
-  if (y <= 2) return 3;   // cyan
-  if (y <= 5) return 5;   // magenta
-  if (y <= 11) return 6;  // brown
-  if (y <= 18) return 4;  // red
-  return 1;               // blue
-}
+// The letters of the title picture's attributes: light magenta text on
+// each band's background, and the bare screen it was cleared in.
+const testing_support::AttributeLegend kTitleColours = {
+    {':', 0x07},  // light grey on black: cleared, never drawn
+    {'k', 0x0D},  // light magenta on black: the boat and the title
+    {'c', 0x3D},  // on cyan
+    {'m', 0x5D},  // on magenta
+    {'b', 0x6D},  // on brown
+    {'r', 0x4D},  // on red
+    {'u', 0x1D},  // on blue
+};
+
+// The title screen as it waits for its key: the five bands, the boat over
+// them and the title, all of blanks but the title.
+constexpr testing_support::ScreenPicture kTitleScreen = {R"(
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+
+                                SELANTARA
+                                ---------
+
+)",
+                                                          R"(
+ccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc:::
+ccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccccc:::
+mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm:::
+mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmkkmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm:::
+mmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmkkmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmmm:::
+bbbbbbbbbbbbbbbbbbbbbbbbbbbkkkkkkkkkkkkkkkkkkkbbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb:::
+bbbbbbbbbbbbbbbbbbbbbbbbbbbbkkkkkkkkkkkkkkkkkkkbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb:::
+bbbbbbbbbbbbbbbbbbbbbbbbbbbbkkkkkkkkkkkkkkkkkkkbbbbbbbbbbbbbbbbbbbbbbbbbbbbbb:::
+bbbbbbbbbbbbbbbbbbbbbbbbbbbbbkkkkkkkkkkkkkkkkkkkbbbbbbbbbbbbbbbbbbbbbbbbbbbbb:::
+bbbbbbbbbbbbbbbbbbbbbbbbbbbbbkkkkkkkkkkkkkkkkkkkbbbbbbbbbbbbbbbbbbbbbbbbbbbbb:::
+bbbbbbbbbbbbbbbbbbbbbbbbbbbbbbkkkkkkkkkkkkkkkkkkkbbbbbbbbbbbbbbbbbbbbbbbbbbbb:::
+rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrkkkkkkkkkkkkkkkkkkkrrrrrrrrrrrrrrrrrrrrrrrrrrrr:::
+rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrkkkkkkkkkkkkkkkkkkkrrrrrrrrrrrrrrrrrrrrrrrrrrr:::
+rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrkkkkkkkkkkkkkkkkkkkrrrrrrrrrrrrrrrrrrrrrrrrrrr:::
+rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrkkkkkkkkkkkkkkkkkkkrrrrrrrrrrrrrrrrrrrrrrrrrr:::
+rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrkkrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr:::
+rrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrkkrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrrr:::
+rrrrrrrrrrrrrrrrrrrkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkrrrrrrrrrrrrrrrrrrr:::
+uuuuuuuuuuuuuuuuuuuukkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkkuuuuuuuuuuuuuuuuuuuu:::
+uuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuu:::
+uuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuuu:::
+::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::
+::::::::::::::::::::::::::::::::kkkkkkkkk:::::::::::::::::::::::::::::::::::::::
+::::::::::::::::::::::::::::::::kkkkkkkkk:::::::::::::::::::::::::::::::::::::::
+::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::::
+)"};
 
 TEST(TitleScreen, ShowsTheBandsTheBoatAndTheTitleCellByCell) {
   ScriptedDevice device;
   console::Console console(device);
   ASSERT_TRUE(RunWithKeys(console, device, 0));
-  const console::ScreenBuffer& screen = device.presentedScreen;
-  for (int y = 1; y <= 25; ++y) {
-    for (int x = 1; x <= 80; ++x) {
-      const bool title = (y == 23 || y == 24) && x >= 33 && x <= 41;
-      const int background = ExpectedTitleBackground(x, y);
-      // Blanks outside the bands keep the attribute the screen was cleared in.
-      const bool cleared = !title && background == 0 && (x > 77 || y > 21);
-      const int expectedAttribute = cleared ? 0x07 : 13 + 16 * background;
-      ASSERT_EQ(screen.Attribute(x, y), expectedAttribute) << x << "," << y;
-      if (!title) {
-        ASSERT_EQ(screen.Character(x, y), ' ') << x << "," << y;
-      }
-    }
-  }
-  EXPECT_EQ(RowText(screen, 23, 33, 41), "SELANTARA");
-  EXPECT_EQ(RowText(screen, 24, 33, 41), "---------");
+  EXPECT_EQ(testing_support::PictureDifference(device.presentedScreen, kTitleScreen, kTitleColours), "");
   EXPECT_EQ(device.presentedCursorX, 79);
   EXPECT_EQ(device.presentedCursorY, 25);
 }

@@ -23,8 +23,10 @@ void ScriptedDevice::ReadInput(std::vector<console::InputEvent>& events, bool wa
     if (wait) throw ScriptExhausted{};
     return;
   }
-  // Hand over one event at a time so a break lands exactly where it was typed.
-  events.push_back(script_.front().event);
+  const Step& step = script_.front();
+  if (step.whileWaiting && !wait) return;
+  // One step a read, so that a break typed alone lands exactly where it was typed.
+  events.insert(events.end(), step.keys.begin(), step.keys.end());
   script_.pop_front();
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/ConsoleDevice.h"
@@ -18,14 +19,25 @@ struct ScriptExhausted {};
 // else is recorded.
 class ScriptedDevice : public console::ConsoleDevice {
  public:
-  // Queues keys as the keyboard would deliver them, all typed ahead.
+  // Queues keys typed ahead one by one: each read of the device hands over
+  // one, so they never crowd the keyboard buffer.
   void Type(std::string_view characters);
-  void TypeCode(std::uint8_t code) { script_.push_back({console::InputEvent::Character(code), {}}); }
-  void TypeExtended(std::uint8_t scanCode) { script_.push_back({console::InputEvent::Extended(scanCode), {}}); }
-  void TypeBreak() { script_.push_back({console::InputEvent::Break(), {}}); }
+  void TypeCode(std::uint8_t code) { QueueKeys({console::InputEvent::Character(code)}); }
+  void TypeExtended(std::uint8_t scanCode) { QueueKeys({console::InputEvent::Extended(scanCode)}); }
+  void TypeBreak() { QueueKeys({console::InputEvent::Break()}); }
+  // Queues keys that arrive all at once, as a paste's do: one read of the
+  // device hands them all over. With `whileWaiting` they come only once the
+  // program waits for a key; a read that does not wait finds nothing yet.
+  void TypeTogether(std::vector<console::InputEvent> keys, bool whileWaiting = false) {
+    QueueKeys(std::move(keys), whileWaiting);
+  }
   // Runs `action` when the program reaches this point of the script, as a
   // test's way to act between two keys (mark cells, replace a file).
-  void Then(std::function<void()> action) { script_.push_back({{}, std::move(action)}); }
+  void Then(std::function<void()> action) {
+    Step step;
+    step.action = std::move(action);
+    script_.push_back(std::move(step));
+  }
   bool ScriptEmpty() const { return script_.empty(); }
   // The break key, pressed while the program works: the console asks for it
   // at every write, key read, tone and pause, and is told of it when it asks
@@ -53,9 +65,17 @@ class ScriptedDevice : public console::ConsoleDevice {
 
  private:
   struct Step {
-    console::InputEvent event;
-    std::function<void()> action;  // when set, the step is this action
+    std::vector<console::InputEvent> keys;  // what one read hands over
+    std::function<void()> action;           // when set, the step is this action
+    bool whileWaiting = false;              // the keys come only to a read that waits
   };
+  void QueueKeys(std::vector<console::InputEvent> keys, bool whileWaiting = false) {
+    Step step;
+    step.keys = std::move(keys);
+    step.whileWaiting = whileWaiting;
+    script_.push_back(std::move(step));
+  }
+
   std::deque<Step> script_;
   int breakAtCheck_ = 0;  // 0: no break arranged
 };

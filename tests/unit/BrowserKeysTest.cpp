@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
+
+#include "console/web/BrowserKeyQueue.h"
 
 namespace console {
 namespace {
@@ -133,6 +136,35 @@ TEST(BrowserKeys, TheBrowserKeepsItsOwnShortcutsAndNotTheDisksKeys) {
   for (const Case& c : keptByTheDisk) {
     EXPECT_FALSE(LeftToBrowser(Key(c.key, c.code, c.modifiers))) << c.key << " " << c.modifiers;
   }
+}
+
+
+TEST(BrowserKeyQueue, HandsOverKeysInOrderAndTheBreakKeyAloneOnceItEmptiedThem) {
+  BrowserKeyQueue queue;
+  EXPECT_FALSE(queue.HasInput());
+  EXPECT_FALSE(queue.TakeKey(Key("Shift", "ShiftLeft", "S")));  // no PC code: not kept
+  EXPECT_FALSE(queue.HasInput());
+  EXPECT_TRUE(queue.TakeKey(Key("a", "KeyA")));
+  EXPECT_TRUE(queue.TakeKey(Key("F1", "F1")));
+  std::vector<InputEvent> events;
+  queue.HandOver(events);
+  EXPECT_EQ(events, (std::vector<InputEvent>{InputEvent::Character('a'), InputEvent::Extended(59)}));
+  EXPECT_FALSE(queue.HasInput());
+
+  queue.TakeKey(Key("b", "KeyB"));
+  queue.TakeKey(Key("c", "KeyC", "C"));  // the break key
+  queue.TakeKey(Key("d", "KeyD"));
+  events.clear();
+  queue.HandOver(events);
+  EXPECT_EQ(events, std::vector<InputEvent>{InputEvent::Break()});
+  events.clear();
+  queue.HandOver(events);
+  EXPECT_EQ(events, std::vector<InputEvent>{InputEvent::Character('d')});
+
+  queue.TakeKey(Key("c", "KeyC", "C"));
+  EXPECT_TRUE(queue.TakeBreak());
+  EXPECT_FALSE(queue.TakeBreak());
+  EXPECT_FALSE(queue.HasInput());
 }
 
 }  // namespace

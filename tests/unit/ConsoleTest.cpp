@@ -198,6 +198,57 @@ TEST_F(ConsoleTest, AKeyWithoutACharacterGivesZeroThenItsScanCode) {
   EXPECT_THROW(console.GetKey(), ScriptExhausted);
 }
 
+// Keys that arrive together, one character a key.
+std::vector<InputEvent> Keys(std::string_view characters) {
+  std::vector<InputEvent> keys;
+  for (const char c : characters) keys.push_back(InputEvent::Character(static_cast<std::uint8_t>(c)));
+  return keys;
+}
+
+std::vector<InputEvent> operator+(std::vector<InputEvent> keys, const std::vector<InputEvent>& more) {
+  keys.insert(keys.end(), more.begin(), more.end());
+  return keys;
+}
+
+TEST(KeyboardBuffer, HoldsFifteenKeysAndLosesTheRestWithOneBell) {
+  const std::vector<InputEvent> f1 = {InputEvent::Extended(59)};
+  struct Case {
+    const char* name;
+    std::vector<std::vector<InputEvent>> batches;  // each arrives at once, the next at the next key read
+    bool whileWaiting;                            // the batches come while the program waits
+    std::string codes;                            // what GetKey gives, in order
+    bool bell;
+  };
+  const Case cases[] = {
+      {"fifteen fit", {Keys("abcdefghijklmno")}, false, "abcdefghijklmno", false},
+      {"the sixteenth is lost", {Keys("abcdefghijklmnopqrst")}, false, "abcdefghijklmno", true},
+      {"an extended key takes one place", {Keys("abcdefghijklmn") + f1 + Keys("z")}, false,
+       std::string("abcdefghijklmn\0;", 16), true},
+      {"an extended key without room is lost whole", {Keys("abcdefghijklmno") + f1}, false, "abcdefghijklmno", true},
+      {"keys that come while keys wait share the room", {Keys("abcdefghij"), Keys("ABCDEFGHIJ")}, false,
+       "abcdefghijABCDEF", true},
+      {"a waiting program takes the first key at once", {Keys("abcdefghijklmnopq")}, true, "abcdefghijklmnop", true},
+  };
+  for (const Case& c : cases) {
+    ScriptedDevice device;
+    Console console(device);
+    for (const std::vector<InputEvent>& batch : c.batches) device.TypeTogether(batch, c.whileWaiting);
+    std::string codes;
+    try {
+      for (;;) codes += static_cast<char>(console.GetKey());
+    } catch (const ScriptExhausted&) {
+    }
+    EXPECT_EQ(codes, c.codes) << c.name;
+    EXPECT_EQ(device.sounds, c.bell ? std::vector<std::string>{"Bell"} : std::vector<std::string>{}) << c.name;
+  }
+}
+
+TEST_F(ConsoleTest, TheBreakKeyActsThoughTheKeyboardBufferIsFull) {
+  device.TypeTogether(Keys("abcdefghijklmnopqrst") + std::vector<InputEvent>{InputEvent::Break()});
+  EXPECT_THROW(console.GetKey(), BreakExit);
+  EXPECT_THROW(console.GetKey(), ScriptExhausted);
+}
+
 TEST_F(ConsoleTest, FramesArePresentedOnlyWhenAKeyWaitWouldBlock) {
   device.Type("xy");
   console.WriteText("hello");
@@ -227,7 +278,7 @@ TEST_F(ConsoleTest, TheBreakKeyEmptiesTheKeyboardWritesCaretCAndEnds) {
 TEST_F(ConsoleTest, ABreakDropsTheQueuedKeysWritesCaretCAtTheCursorAndEnds) {
   console.SetWindow(11, 11, 69, 13);
   console.MoveCursor(4, 2);
-  device.TypeExtended(59);  // its 59 waits in the queue after the 0 is taken
+  device.TypeExtended(59);  // its 59 waits once the 0 is taken
   device.Type("b");
   device.BreakAfterChecks(1);
   EXPECT_EQ(console.GetKey(), 0);
@@ -256,17 +307,17 @@ TEST_F(ConsoleTest, ABreakDuringWritesEndsTheProgramAtTheNextOperation) {
       {"KeyPressed", [](Console& c) { c.KeyPressed(); }},
   };
   for (const Case& c : cases) {
-    ScriptedDevice device;
-    Console console(device);
-    device.BreakAfterChecks(2);
-    console.WriteText("one");
-    console.WriteChar(' ');
-    EXPECT_THROW(c.operation(console), BreakExit) << c.name;
+    ScriptedDevice freshDevice;
+    Console freshConsole(freshDevice);
+    freshDevice.BreakAfterChecks(2);
+    freshConsole.WriteText("one");
+    freshConsole.WriteChar(' ');
+    EXPECT_THROW(c.operation(freshConsole), BreakExit) << c.name;
     // Nothing of the operation happened; the "^C" follows what was written.
-    EXPECT_EQ(RowText(console.Screen(), 1, 1, 8), "one ^C  ") << c.name;
-    EXPECT_EQ(console.CursorY(), 2) << c.name;
-    EXPECT_TRUE(device.sounds.empty()) << c.name;
-    EXPECT_EQ(device.presentCount, 1) << c.name;
+    EXPECT_EQ(RowText(freshConsole.Screen(), 1, 1, 8), "one ^C  ") << c.name;
+    EXPECT_EQ(freshConsole.CursorY(), 2) << c.name;
+    EXPECT_TRUE(freshDevice.sounds.empty()) << c.name;
+    EXPECT_EQ(freshDevice.presentCount, 1) << c.name;
   }
 }
 

@@ -145,7 +145,7 @@ TEST_F(WindowStackTest, ClosingAWindowOnAFramedOneReturnsToItsInsideAndCursor) {
   EXPECT_EQ(console.TextAttribute(), 0x04);
 }
 
-TEST_F(WindowStackTest, TheFrameOfTheExampleWindow) {
+TEST_F(WindowStackTest, AOneRowWindowIsFramedInDoubleLinesAndWorksInsideThem) {
   console.Screen().Fill('.', 0x07);
   ASSERT_TRUE(Open(10, 10, 70, 12));
   const console::ScreenBuffer& screen = console.Screen();
@@ -162,6 +162,41 @@ TEST_F(WindowStackTest, TheFrameOfTheExampleWindow) {
   EXPECT_EQ(console.WindowBottom(), 11);
   EXPECT_EQ(console.CursorX(), 1);
   EXPECT_EQ(console.CursorY(), 1);
+}
+
+TEST_F(WindowStackTest, AnUnframedWindowWorksOnItsWholeRectangle) {
+  console.Screen().Fill('.', 0x07);
+  const console::ScreenBuffer before = console.Screen();
+  bool failed = true;
+  stack.OpenWindow(10, 10, 20, 14, 14, 1, false, 4, 7, failed);
+  ASSERT_FALSE(failed);
+  const console::ScreenBuffer& screen = console.Screen();
+  for (int y = 10; y <= 14; ++y) {
+    EXPECT_EQ(RowText(screen, y, 9, 21), "." + std::string(11, ' ') + ".") << y;
+    EXPECT_TRUE(testing_support::RowHasAttribute(screen, y, 10, 20, 0x1E)) << y;
+  }
+  EXPECT_EQ(RowText(screen, 9, 9, 21), std::string(13, '.'));
+  EXPECT_EQ(RowText(screen, 15, 9, 21), std::string(13, '.'));
+  EXPECT_EQ(console.WindowLeft(), 10);
+  EXPECT_EQ(console.WindowTop(), 10);
+  EXPECT_EQ(console.WindowRight(), 20);
+  EXPECT_EQ(console.WindowBottom(), 14);
+  EXPECT_EQ(console.CursorX(), 1);
+  EXPECT_EQ(console.CursorY(), 1);
+
+  // The stack keeps no note of a frame: closing a window over this one
+  // returns to the area one cell inside its rectangle, as over any window.
+  ASSERT_TRUE(Open(12, 11, 16, 13));
+  stack.CloseWindow();
+  EXPECT_EQ(console.WindowLeft(), 11);
+  EXPECT_EQ(console.WindowTop(), 11);
+  EXPECT_EQ(console.WindowRight(), 19);
+  EXPECT_EQ(console.WindowBottom(), 13);
+
+  stack.CloseWindow();
+  EXPECT_EQ(console.Screen(), before);
+  EXPECT_EQ(console.WindowLeft(), 1);
+  EXPECT_EQ(console.WindowBottom(), 25);
 }
 
 TEST_F(WindowStackTest, FrameAndWindowAttributes) {
