@@ -92,8 +92,8 @@ bool WaitForProgram(TerminalDevice& device, pid_t child) {
 bool HandOverTo(TerminalDevice& device, const std::function<std::optional<pid_t>()>& start) {
   device.Release();
   const std::optional<pid_t> child = start();
-  if (child && WaitForProgram(device, *child)) device.EraseBreakMark();
-  device.Reacquire();
+  const bool endedByBreak = child && WaitForProgram(device, *child);
+  device.Reacquire(endedByBreak);
   return child.has_value();
 }
 

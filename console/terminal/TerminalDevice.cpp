@@ -36,6 +36,8 @@ constexpr auto kInputCheckInterval = std::chrono::milliseconds(2);
 constexpr int kReadsPerTake = 4;
 // The PC speaker's timer runs at this rate; a tone's divisor is rate / hz.
 constexpr long kSpeakerTimerHz = 1193180;
+// Up a row, to its start, and that row blanked.
+constexpr std::string_view kEraseLineAbove = "\x1b[A\r\x1b[K";
 
 termios RawModes(const termios& saved) {
   termios raw = saved;
@@ -115,7 +117,7 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::string& error) {
   const bool linuxConsoleType = linuxConsole || IsLinuxConsoleType(term == nullptr ? "" : term);
   std::unique_ptr<TerminalDevice> device(
       new TerminalDevice(saved, *capabilities, linuxConsole, linuxConsoleType, OpenOutput()));
-  device->EnterOurModes(false);
+  device->EnterOurModes("");
   return device;
 }
 
@@ -166,17 +168,13 @@ void TerminalDevice::BuildSequences() {
   }
 }
 
-void TerminalDevice::EnterOurModes(bool afterOthers) {
+void TerminalDevice::EnterOurModes(std::string_view first) {
   // Our modes first, then the first byte: with the reader's own modes a ^S
   // typed just now would stop our output for good.
   terminal_signals::Arm(outputFd_, saved_, restoreSequence_);
   const termios raw = RawModes(saved_);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
-  // What the others left is reset on the reader's own screen too: entering
-  // the alternate screen saves that screen's colours and cursor (character
-  // sets too, on some terminals) to give them back at the end, and the
-  // keyboard protocol's levels are kept for each screen apart.
-  WriteAll(afterOthers ? leftModesReset_ + enterSequence_ : enterSequence_);
+  WriteAll(std::string(first) + enterSequence_);
   ours_ = true;
   renderer_.Invalidate();
   columns_ = rows_ = 0;
@@ -196,23 +194,16 @@ void TerminalDevice::Release() {
   terminal_signals::HandOverKeys();
 }
 
-void TerminalDevice::EraseBreakMark() {
-  // The program wrote "^C" and a line end, so the mark stands on the row
-  // above the cursor. On the PC the menu drew over it at once; here it would
-  // stay above the reader's prompt once the menu has ended.
-  WriteAll("\x1b[A\r\x1b[K");
-}
-
 void TerminalDevice::EndWhileLent(int signal) {
-  // Our modes while the reader's come back: a ^S the program left pending
-  // cannot stop the restore.
+  // Whatever modes the program left, the reader gets their own back; the
+  // restore is written in ours, so that a ^S typed meanwhile cannot stop it.
   const termios raw = RawModes(saved_);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
   terminal_signals::Arm(outputFd_, saved_, restoreSequence_);
   terminal_signals::EndAsSignal(signal);
 }
 
-void TerminalDevice::Reacquire() {
+void TerminalDevice::Reacquire(bool programEndedByBreak) {
   terminal_signals::InstallHandlers();
   // Whatever the break, suspend or resize keys did meanwhile was the other
   // program's business; what it typed ahead was its own too.
@@ -225,7 +216,14 @@ void TerminalDevice::Reacquire() {
   breakPending_ = suspendPending_ = false;
   decoder_.Flush(readAhead_);
   readAhead_.clear();
-  EnterOurModes(true);
+  // What the program left on is reset on the reader's own screen too:
+  // entering the alternate screen saves that screen's colours and cursor
+  // (its character sets too, on some terminals) to give them back at the
+  // end, and the keyboard protocol's levels are kept for each screen apart.
+  // The program's "^C" and line end put the mark on the row above the
+  // cursor; on the PC the menu drew over it at once, here it would stay
+  // above the reader's prompt once the menu has ended.
+  EnterOurModes(programEndedByBreak ? std::string(kEraseLineAbove) + leftModesReset_ : leftModesReset_);
 }
 
 void TerminalDevice::Finish(bool afterBreak) {
@@ -306,7 +304,7 @@ void TerminalDevice::Suspend() {
   terminal_signals::InstallHandlers();
   terminal_signals::TakeContinue();
   // The reader may have run other programs before bringing us back.
-  EnterOurModes(true);
+  EnterOurModes(leftModesReset_);
   Repaint();
 }
 

@@ -44,15 +44,14 @@ class TerminalDevice final : public ConsoleDevice {
   // Gives the terminal back exactly as at exit, for another program that
   // takes it over; the break key is that program's until Reacquire.
   void Release();
-  // While the terminal is lent: takes away the "^C" line that a program of
-  // the disk, ended by the break key, left on the reader's normal screen.
-  void EraseBreakMark();
   // While the terminal is lent: gives the reader their own modes back,
   // whatever the program left, and ends us as `signal` does.
   [[noreturn]] void EndWhileLent(int signal);
   // Takes the terminal again in our own modes, whatever the other program
-  // left, and makes the next frame a full repaint.
-  void Reacquire();
+  // left, and makes the next frame a full repaint. `programEndedByBreak`:
+  // the program, one of the disk's, ended by the break key, and the "^C"
+  // line it left on the reader's normal screen is taken away.
+  void Reacquire(bool programEndedByBreak);
   // Restores the terminal for good; after the break key, "^C" and a line end
   // are shown on the normal screen as the shell's own programs do.
   void Finish(bool afterBreak);
@@ -61,9 +60,8 @@ class TerminalDevice final : public ConsoleDevice {
   TerminalDevice(const termios& saved, const TerminalCapabilities& capabilities, bool linuxConsole,
                  bool linuxConsoleType, int outputFd);
   void BuildSequences();
-  // `afterOthers`: other programs had the terminal meanwhile, and what they
-  // left on is reset first.
-  void EnterOurModes(bool afterOthers);
+  // `first` is written before our modes, on the reader's own screen.
+  void EnterOurModes(std::string_view first);
   // Turns the speaker off; not virtual, so that the destructor can use it.
   void SilenceSpeaker();
   // Restores the terminal for a while, leaving its size as it is.
