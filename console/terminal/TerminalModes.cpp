@@ -22,8 +22,9 @@ constexpr std::string_view kCommonResets =
 
 // What the Linux console would show the end of as text: G2 and G3 (it
 // has neither), the cursor's shape by DECSCUSR, the progressive keyboard
-// protocol's levels popped (as many as any terminal keeps) and its flags
-// cleared, and xterm's modified keys back to the terminal's own setting.
+// protocol's levels popped (asking for more than there are empties the
+// stack) and its flags cleared, and xterm's modified keys back to the
+// terminal's own setting.
 constexpr std::string_view kBeyondTheLinuxConsole =
     "\x1b*B\x1b+B"
     "\x1b[0 q"
