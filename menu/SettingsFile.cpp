@@ -2,9 +2,11 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <dirent.h>
 #include <fcntl.h>
 #include <limits>
 #include <optional>
+#include <string_view>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <thread>
@@ -24,11 +26,15 @@ using console::text::kLineFeed;
 constexpr auto kLockRetryInterval = std::chrono::milliseconds(1);
 constexpr mode_t kPermissionBits = 0777;
 
+// A temporary file's name: the file's own name, a dot and this many of
+// the alphabet's characters.
+constexpr std::size_t kRandomLength = 8;
+constexpr std::string_view kAlphabet = "abcdefghijklmnopqrstuvwxyz0123456789";
+
 // A name beside `name` that nothing else is likely to take: its own name
 // with a dot and eight random letters and digits.
 std::string TemporaryName(const std::string& name) {
-  static constexpr char kAlphabet[] = "abcdefghijklmnopqrstuvwxyz0123456789";
-  unsigned char random[8] = {};
+  unsigned char random[kRandomLength] = {};
   if (getentropy(random, sizeof random) != 0) {
     // Without the kernel's randomness the exclusive creation still keeps
     // saves apart; the name is only easier to guess.
@@ -37,8 +43,42 @@ std::string TemporaryName(const std::string& name) {
     for (std::size_t i = 0; i < sizeof random; ++i) random[i] = static_cast<unsigned char>(seed >> (i * 8));
   }
   std::string temporary = name + ".";
-  for (const unsigned char byte : random) temporary += kAlphabet[byte % (sizeof kAlphabet - 1)];
+  for (const unsigned char byte : random) temporary += kAlphabet[byte % kAlphabet.size()];
   return temporary;
+}
+
+// Whether `candidate` is a name that TemporaryName gives for `name`.
+bool IsTemporaryName(std::string_view candidate, const std::string& name) {
+  if (candidate.size() != name.size() + 1 + kRandomLength || !candidate.starts_with(name) ||
+      candidate[name.size()] != '.') {
+    return false;
+  }
+  const std::string_view random = candidate.substr(name.size() + 1);
+  return random.find_first_not_of(kAlphabet) == std::string_view::npos;
+}
+
+// Removes the temporary files that saves killed before their rename left
+// beside `name`. Only with the lock held: then no save is writing one. Only
+// what a save of this reader leaves: a regular file of the reader's with a
+// name of the temporary form and no other name, so that nothing of anyone
+// else's, and no file that only looks like one, is ever removed.
+void RemoveLeftoverTemporaries(int directory, const std::string& name) {
+  const int listing = openat(directory, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (listing < 0) return;
+  DIR* entries = fdopendir(listing);
+  if (entries == nullptr) {
+    close(listing);
+    return;
+  }
+  while (const dirent* entry = readdir(entries)) {
+    if (!IsTemporaryName(entry->d_name, name)) continue;
+    struct stat status {};
+    if (fstatat(directory, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    if (S_ISREG(status.st_mode) && status.st_uid == geteuid() && status.st_nlink == 1) {
+      unlinkat(directory, entry->d_name, 0);
+    }
+  }
+  closedir(entries);
 }
 
 // Creates a new file beside `name` in `directory`, never opening one that
@@ -190,6 +230,7 @@ bool ReplaceSettingsFile(const SettingsSaveLock& lock, const std::string& path, 
   if (!lock.Held()) return false;
   const int directory = lock.Directory();
   const std::string name = NameOf(path);
+  RemoveLeftoverTemporaries(directory, name);
 
   struct stat existing {};
   const bool replacing = fstatat(directory, name.c_str(), &existing, 0) == 0;
@@ -209,9 +250,12 @@ bool ReplaceSettingsFile(const SettingsSaveLock& lock, const std::string& path, 
     unlinkat(directory, temporary.c_str(), 0);
     return false;
   }
-  // The rename is only durable once the directory is on the disk too; a
-  // file system that cannot flush directories says EINVAL and needs none.
-  if (fsync(directory) != 0 && errno != EINVAL) return false;
+  // The rename is only durable once the directory is on the disk too, so
+  // it is flushed; but its result cannot change the answer. The new file
+  // already stands under the name and every reader finds the new colours
+  // there, while the old file is gone: "could not be saved" would be untrue,
+  // and there is nothing left to undo.
+  fsync(directory);
 
   // Another program that does not take the lock may still have renamed its
   // own file over ours: only ours counts as saved.

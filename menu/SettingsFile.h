@@ -49,11 +49,14 @@ class SettingsSaveLock {
 };
 
 // With `lock` held, replaces the file at `path` by one holding `settings`:
-// a new file under a fresh random name beside it, created exclusively (so
-// no name that is already there is ever followed), written, given the old
-// file's permission bits (a first file gets 0666 less the umask), flushed
-// to the disk and renamed over the old one, the directory flushed after.
-// True only when the file under `path` is then the one written: a save
+// first the new files that earlier saves, killed before their rename, left
+// beside it are removed (only the reader's own regular files under names
+// of that form); then a new file under a fresh random name beside it,
+// created exclusively (so no name that is already there is ever followed),
+// written, given the old file's permission bits (a first file gets 0666
+// less the umask), flushed to the disk and renamed over the old one, the
+// directory flushed after. True only when the file under `path` is then
+// the one written, whether or not the directory's flush succeeded: a save
 // reported as done holds this process's colours, and no other save can
 // replace them before the lock is let go. On every failure the previous
 // file stays whole and the new one is removed. False, too, when what

@@ -1,16 +1,15 @@
 #include "menu/TerminalPlatform.h"
 
-#include <optional>
 #include <csignal>
 #include <ctime>
+#include <optional>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
 
-extern char** environ;
+#include "console/terminal/ProgramHandOver.h"
 
 namespace menu {
 
@@ -72,11 +71,7 @@ void TerminalPlatform::StartProgram(std::string_view fileName) {
     const std::string path = "./" + name;
     if (!IsStartable(path)) continue;
     console_.Present();
-    device_.Release();
-    const std::optional<pid_t> child = Spawn(path, name);
-    if (child) device_.WaitForProgram(*child);
-    device_.Reacquire();
-    if (child) return;
+    if (console::HandOverTo(device_, [&] { return Spawn(path, name); })) return;
   }
 }
 

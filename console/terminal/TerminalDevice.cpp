@@ -11,10 +11,10 @@
 #include <linux/kd.h>
 #include <poll.h>
 #include <sys/ioctl.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include "console/WriteAll.h"
+#include "console/terminal/TerminalModes.h"
 #include "console/terminal/TerminalSignals.h"
 
 namespace console {
@@ -34,15 +34,10 @@ constexpr int kWriteTimeoutMs = 2000;
 constexpr auto kInputCheckInterval = std::chrono::milliseconds(2);
 // How many reads of the input one look at it makes at most.
 constexpr int kReadsPerTake = 4;
-// How long a started program has to end after it was asked to.
-constexpr int kProgramGraceMs = 1000;
 // The PC speaker's timer runs at this rate; a tone's divisor is rate / hz.
 constexpr long kSpeakerTimerHz = 1193180;
-
-// What a program before us may have left on: a scroll region, origin mode,
-// insert mode, newline mode (a line feed must keep its column), another character set, mouse reports, bracketed paste.
-constexpr std::string_view kResetModes =
-    "\x1b[r\x1b[?6l\x1b[4l\x1b[20l\x1b(B\x1b[?1000l\x1b[?1002l\x1b[?1003l\x1b[?1006l\x1b[?2004l";
+// Up a row, to its start, and that row blanked.
+constexpr std::string_view kEraseLineAbove = "\x1b[A\r\x1b[K";
 
 termios RawModes(const termios& saved) {
   termios raw = saved;
@@ -100,31 +95,6 @@ int MillisecondsSince(std::chrono::steady_clock::time_point start) {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
-// Waits up to `timeoutMs` for `child` to end; true when it has.
-bool Reaped(pid_t child, int timeoutMs) {
-  const auto start = std::chrono::steady_clock::now();
-  for (;;) {
-    int status = 0;
-    const pid_t result = waitpid(child, &status, WNOHANG);
-    if (result == child || (result < 0 && errno == ECHILD)) return true;
-    const int left = timeoutMs - MillisecondsSince(start);
-    if (left <= 0) return false;
-    pollfd wake{terminal_signals::WakeDescriptor(), POLLIN, 0};
-    poll(&wake, 1, std::min(left, 10));
-    terminal_signals::DrainWake();
-  }
-}
-
-// Asks `child` to end with `signal`, and makes sure after a short grace.
-void EndProgram(pid_t child, int signal) {
-  kill(child, signal);
-  if (Reaped(child, kProgramGraceMs)) return;
-  kill(child, SIGKILL);
-  int status = 0;
-  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-  }
-}
-
 }  // namespace
 
 std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::string& error) {
@@ -142,13 +112,17 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::string& error) {
     error = "cannot read the terminal's modes";
     return nullptr;
   }
-  std::unique_ptr<TerminalDevice> device(new TerminalDevice(saved, *capabilities, IsLinuxConsole(), OpenOutput()));
-  device->EnterOurModes();
+  const bool linuxConsole = IsLinuxConsole();
+  const char* term = std::getenv("TERM");
+  const bool linuxConsoleType = linuxConsole || IsLinuxConsoleType(term == nullptr ? "" : term);
+  std::unique_ptr<TerminalDevice> device(
+      new TerminalDevice(saved, *capabilities, linuxConsole, linuxConsoleType, OpenOutput()));
+  device->EnterOurModes("");
   return device;
 }
 
 TerminalDevice::TerminalDevice(const termios& saved, const TerminalCapabilities& capabilities, bool linuxConsole,
-                               int outputFd)
+                               bool linuxConsoleType, int outputFd)
     : saved_(saved),
       capabilities_(capabilities),
       renderer_(capabilities.depth,
@@ -158,6 +132,7 @@ TerminalDevice::TerminalDevice(const termios& saved, const TerminalCapabilities&
                                 capabilities.canEraseBelow}),
       escapeTimeoutMs_(EscapeTimeout()),
       linuxConsole_(linuxConsole),
+      linuxConsoleType_(linuxConsoleType),
       outputFd_(outputFd) {
   if (!LocaleIsUtf8()) decoder_.UseSingleByteCharacterSet(HighBytesOfCurrentLocale());
   BuildSequences();
@@ -171,17 +146,20 @@ TerminalDevice::~TerminalDevice() {
 
 void TerminalDevice::BuildSequences() {
   const TerminalCapabilities& c = capabilities_;
-  // The alternate screen, autowrap off, the cursor shown, the line-drawing
-  // set made available; an underline cursor as on the PC where the
-  // terminal knows cursor shapes.
+  leftModesReset_ = ResetLeftModes(c, linuxConsoleType_);
+  // The alternate screen with nothing left on that a program before us set,
+  // autowrap off, the cursor shown, the line-drawing set made available; an
+  // underline cursor as on the PC where the terminal knows cursor shapes.
   enterSequence_ = c.enterAlternateScreen;
-  enterSequence_ += kResetModes;
+  enterSequence_ += leftModesReset_;
+  enterSequence_ += kResetMargins;
   enterSequence_ += c.lineDrawingOff + c.enableLineDrawing;
   enterSequence_ += Or(c.autowrapOff, "\x1b[?7l") + Or(c.cursorNormal, "\x1b[?25h");
-  if (!linuxConsole_) enterSequence_ += "\x1b[3 q";
+  if (!linuxConsoleType_) enterSequence_ += "\x1b[3 q";
 
-  handOverSequence_ = "\x1b[0m" + c.lineDrawingOff + Or(c.autowrapOn, "\x1b[?7h") + Or(c.cursorNormal, "\x1b[?25h");
-  if (!linuxConsole_) handOverSequence_ += "\x1b[0 q";
+  // Colours, character sets, autowrap, the cursor and its shape as the
+  // terminal's own, and every mode we may have been left with off.
+  handOverSequence_ = leftModesReset_ + c.lineDrawingOff;
   // Without an alternate screen, at least leave no picture behind.
   handOverSequence_ += Or(c.exitAlternateScreen, "\x1b[H\x1b[2J");
   restoreSequence_ = handOverSequence_;
@@ -190,13 +168,13 @@ void TerminalDevice::BuildSequences() {
   }
 }
 
-void TerminalDevice::EnterOurModes() {
+void TerminalDevice::EnterOurModes(std::string_view first) {
   // Our modes first, then the first byte: with the reader's own modes a ^S
   // typed just now would stop our output for good.
   terminal_signals::Arm(outputFd_, saved_, restoreSequence_);
   const termios raw = RawModes(saved_);
   tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
-  WriteAll(enterSequence_);
+  WriteAll(std::string(first) + enterSequence_);
   ours_ = true;
   renderer_.Invalidate();
   columns_ = rows_ = 0;
@@ -210,39 +188,22 @@ void TerminalDevice::GiveBack() {
 }
 
 void TerminalDevice::Release() {
-  StopTone();
+  SilenceSpeaker();
   GiveBack();
   ours_ = false;
   terminal_signals::HandOverKeys();
 }
 
-void TerminalDevice::WaitForProgram(pid_t child) {
-  for (;;) {
-    int status = 0;
-    const pid_t result = waitpid(child, &status, WNOHANG);
-    if (result == child || (result < 0 && errno != EINTR)) return;
-    if (const int signal = terminal_signals::TakeTermination()) {
-      EndProgram(child, signal);
-      // Whatever modes the program left, the reader gets their own back.
-      const termios raw = RawModes(saved_);
-      tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
-      terminal_signals::Arm(outputFd_, saved_, restoreSequence_);
-      terminal_signals::EndAsSignal(signal);
-    }
-    // The first break key is the program's own; a program still running
-    // after the second one is not listening.
-    if (terminal_signals::HandOverBreaks() >= 2) {
-      EndProgram(child, SIGTERM);
-      return;
-    }
-    // Every handler of the hand-over wakes this: the program's end too.
-    pollfd wake{terminal_signals::WakeDescriptor(), POLLIN, 0};
-    poll(&wake, 1, -1);
-    terminal_signals::DrainWake();
-  }
+void TerminalDevice::EndWhileLent(int signal) {
+  // Whatever modes the program left, the reader gets their own back; the
+  // restore is written in ours, so that a ^S typed meanwhile cannot stop it.
+  const termios raw = RawModes(saved_);
+  tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
+  terminal_signals::Arm(outputFd_, saved_, restoreSequence_);
+  terminal_signals::EndAsSignal(signal);
 }
 
-void TerminalDevice::Reacquire() {
+void TerminalDevice::Reacquire(bool programEndedByBreak) {
   terminal_signals::InstallHandlers();
   // Whatever the break, suspend or resize keys did meanwhile was the other
   // program's business; what it typed ahead was its own too.
@@ -255,12 +216,19 @@ void TerminalDevice::Reacquire() {
   breakPending_ = suspendPending_ = false;
   decoder_.Flush(readAhead_);
   readAhead_.clear();
-  EnterOurModes();
+  // What the program left on is reset on the reader's own screen too:
+  // entering the alternate screen saves that screen's colours and cursor
+  // (its character sets too, on some terminals) to give them back at the
+  // end, and the keyboard protocol's levels are kept for each screen apart.
+  // The program's "^C" and line end put the mark on the row above the
+  // cursor; on the PC the menu drew over it at once, here it would stay
+  // above the reader's prompt once the menu has ended.
+  EnterOurModes(programEndedByBreak ? std::string(kEraseLineAbove) + leftModesReset_ : leftModesReset_);
 }
 
 void TerminalDevice::Finish(bool afterBreak) {
   if (!ours_) return;
-  StopTone();
+  SilenceSpeaker();
   terminal_signals::RestoreNow();
   ours_ = false;
   if (afterBreak) {
@@ -335,7 +303,8 @@ void TerminalDevice::Suspend() {
   kill(0, SIGTSTP);
   terminal_signals::InstallHandlers();
   terminal_signals::TakeContinue();
-  EnterOurModes();
+  // The reader may have run other programs before bringing us back.
+  EnterOurModes(leftModesReset_);
   Repaint();
 }
 
@@ -438,7 +407,9 @@ void TerminalDevice::StartTone(int hz) {
   toneSounding_ = true;
 }
 
-void TerminalDevice::StopTone() {
+void TerminalDevice::StopTone() { SilenceSpeaker(); }
+
+void TerminalDevice::SilenceSpeaker() {
   if (linuxConsole_ && toneSounding_) ioctl(STDOUT_FILENO, KIOCSOUND, 0);
   toneSounding_ = false;
 }

@@ -3,7 +3,6 @@
 #include <chrono>
 #include <memory>
 #include <string>
-#include <sys/types.h>
 #include <termios.h>
 #include <vector>
 
@@ -19,14 +18,19 @@ namespace console {
 // the reader's locale; keys decoded, the break, suspend and quit keys read
 // as bytes and acted on here (no signal reaches the programs that started
 // us); frames rendered as the difference to what the terminal shows, and
-// the terminal restored on every way out.
-class TerminalDevice : public ConsoleDevice {
+// the terminal restored on every way out. It owns the terminal for the
+// whole run, so there is one of it: it can be neither copied nor moved.
+class TerminalDevice final : public ConsoleDevice {
  public:
   // Takes over the terminal; nullptr and a one-line `error` when standard
   // input or output is not a terminal, or the terminal cannot show the
   // screen. The terminal is left untouched then.
   static std::unique_ptr<TerminalDevice> Open(std::string& error);
   ~TerminalDevice() override;
+  TerminalDevice(const TerminalDevice&) = delete;
+  TerminalDevice& operator=(const TerminalDevice&) = delete;
+  TerminalDevice(TerminalDevice&&) = delete;
+  TerminalDevice& operator=(TerminalDevice&&) = delete;
 
   void Present(const ScreenBuffer& screen, int cursorX, int cursorY) override;
   void ReadInput(std::vector<InputEvent>& events, bool wait) override;
@@ -36,24 +40,30 @@ class TerminalDevice : public ConsoleDevice {
   void StopTone() override;
   void Sleep(int milliseconds) override;
 
+  // Lending the terminal to a program we start (see ProgramHandOver.h).
   // Gives the terminal back exactly as at exit, for another program that
   // takes it over; the break key is that program's until Reacquire.
   void Release();
-  // Waits for the started program `child` to end. A termination signal to
-  // us is passed on to it; a second break key ends a program that ignores
-  // the first. After a termination signal we end too, once it has gone.
-  void WaitForProgram(pid_t child);
+  // While the terminal is lent: gives the reader their own modes back,
+  // whatever the program left, and ends us as `signal` does.
+  [[noreturn]] void EndWhileLent(int signal);
   // Takes the terminal again in our own modes, whatever the other program
-  // left, and makes the next frame a full repaint.
-  void Reacquire();
+  // left, and makes the next frame a full repaint. `programEndedByBreak`:
+  // the program, one of the disk's, ended by the break key, and the "^C"
+  // line it left on the reader's normal screen is taken away.
+  void Reacquire(bool programEndedByBreak);
   // Restores the terminal for good; after the break key, "^C" and a line end
   // are shown on the normal screen as the shell's own programs do.
   void Finish(bool afterBreak);
 
  private:
-  TerminalDevice(const termios& saved, const TerminalCapabilities& capabilities, bool linuxConsole, int outputFd);
+  TerminalDevice(const termios& saved, const TerminalCapabilities& capabilities, bool linuxConsole,
+                 bool linuxConsoleType, int outputFd);
   void BuildSequences();
-  void EnterOurModes();
+  // `first` is written before our modes, on the reader's own screen.
+  void EnterOurModes(std::string_view first);
+  // Turns the speaker off; not virtual, so that the destructor can use it.
+  void SilenceSpeaker();
   // Restores the terminal for a while, leaving its size as it is.
   void GiveBack();
   // Reads the terminal's size; shows the size notice when it is too small.
@@ -74,7 +84,8 @@ class TerminalDevice : public ConsoleDevice {
   Clock::time_point pendingSince_;    // when the decoder's unfinished sequence began
   Clock::time_point lastInputCheck_;  // the last look for a break while drawing
   int escapeTimeoutMs_;
-  bool linuxConsole_;
+  bool linuxConsole_;      // the Linux console itself: its speaker is ours
+  bool linuxConsoleType_;  // it, or TERM names its type: it reads no more than the Linux console reads
   int outputFd_;  // our own descriptor of the terminal, never blocking for good
   std::vector<InputEvent> readAhead_;  // keys decoded but not yet handed out
   bool breakPending_ = false;
@@ -92,6 +103,7 @@ class TerminalDevice : public ConsoleDevice {
   int lastCursorX_ = 1;
   int lastCursorY_ = 1;
   bool havePresented_ = false;
+  std::string leftModesReset_;  // what another program may have left on, reset
   std::string enterSequence_;
   std::string restoreSequence_;   // for the end: the old size asked back too
   std::string handOverSequence_;  // for another program or a suspend

@@ -57,24 +57,32 @@ void OnHandOverSignal(int signal) {
   Wake();
 }
 
-void OnFatalSignal(int signal) {
-  RestoreNow();
-  // The handler was installed for one use only: this raise takes the
-  // default action (end, or end with a core dump).
-  raise(signal);
-}
+// One handler for every signal that ends us. It runs with every signal
+// held off (see InstallHandlers), so a second one, of the same kind or
+// another, waits until the terminal is back and the first has ended us.
+void OnFatalSignal(int signal) { EndAsSignal(signal); }
 
 void OnTerminate() {
   RestoreNow();
   std::abort();
 }
 
-void Install(int signal, void (*handler)(int), int flags) {
+void Install(int signal, void (*handler)(int), int flags, bool holdOffAll = false) {
   struct sigaction action {};
   action.sa_handler = handler;
-  sigemptyset(&action.sa_mask);
+  if (holdOffAll) sigfillset(&action.sa_mask);
+  else sigemptyset(&action.sa_mask);
   action.sa_flags = flags;
   sigaction(signal, &action, nullptr);
+}
+
+// Holds off every signal until the returned mask is set again.
+sigset_t BlockAll() {
+  sigset_t all;
+  sigset_t previous;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &previous);
+  return previous;
 }
 
 bool Take(volatile std::sig_atomic_t& flag) {
@@ -87,10 +95,7 @@ bool Take(volatile std::sig_atomic_t& flag) {
 
 void Arm(int fd, const termios& savedModes, std::string_view restoreSequence) {
   // No handler may see the sequence half replaced.
-  sigset_t all;
-  sigset_t previous;
-  sigfillset(&all);
-  sigprocmask(SIG_BLOCK, &all, &previous);
+  const sigset_t previous = BlockAll();
   outputFd = fd;
   savedTermios = savedModes;
   restoreBytes = restoreSequence.data();
@@ -105,18 +110,24 @@ void Arm(int fd, const termios& savedModes, std::string_view restoreSequence) {
   }
 }
 
-void SetActive(bool isActive) { active = isActive ? 1 : 0; }
-
 void RestoreNow() {
-  if (!active) return;
-  active = 0;
-  // Written while our modes still hold: flow control is off, so a ^S the
-  // reader typed cannot stop this output.
-  if (restoreBytes != nullptr) WriteAll(outputFd, std::string_view(restoreBytes, restoreLength), kRestoreTimeoutMs);
-  tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTermios);
+  // Done once and whole: a signal that comes meanwhile, and whose handler
+  // would restore too, waits until the terminal is back.
+  const sigset_t previous = BlockAll();
+  if (active) {
+    active = 0;
+    // Written while our modes still hold: flow control is off, so a ^S the
+    // reader typed cannot stop this output.
+    if (restoreBytes != nullptr) WriteAll(outputFd, std::string_view(restoreBytes, restoreLength), kRestoreTimeoutMs);
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTermios);
+  }
+  sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
 
 void EndAsSignal(int signal) {
+  // From here on nothing else runs: no other signal's handler, no second
+  // one of this kind, until this signal's own default action ends us.
+  BlockAll();
   RestoreNow();
   Install(signal, SIG_DFL, 0);
   sigset_t only;
@@ -132,7 +143,7 @@ void InstallHandlers() {
     wakePipe[0] = wakePipe[1] = -1;
   }
   for (const int signal : {SIGINT, SIGWINCH, SIGTSTP, SIGCONT}) Install(signal, OnFlagSignal, SA_RESTART);
-  for (const int signal : kFatalSignals) Install(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
+  for (const int signal : kFatalSignals) Install(signal, OnFatalSignal, 0, true);
   Install(SIGCHLD, SIG_DFL, 0);
 }
 

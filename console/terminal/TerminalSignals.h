@@ -14,17 +14,17 @@ namespace terminal_signals {
 // and `savedModes` to standard input. The sequence must stay valid until
 // the next Arm.
 void Arm(int fd, const termios& savedModes, std::string_view restoreSequence);
-// The terminal is ours again (after a hand-over) and needs restoring on the way out.
-void SetActive(bool active);
 // Restores the terminal if it is still ours. Safe in a signal handler.
 void RestoreNow();
 // Ends the program as `signal` would by default (after restoring the
-// terminal), whatever the signal mask or the signal's disposition.
+// terminal), whatever the signal mask or the signal's disposition; no
+// other signal can come between. Safe in a signal handler.
 [[noreturn]] void EndAsSignal(int signal);
 
 // Installs our handlers: resize, suspend and continue (and an outside
 // SIGINT, the break) only set flags and wake the input wait; termination
-// and crash signals restore the terminal and then take their default action.
+// and crash signals, each with every signal held off while it runs,
+// restore the terminal and then take their default action.
 void InstallHandlers();
 // While another program runs: the break key belongs to it (each one is
 // counted), termination signals and the program's end only set flags and

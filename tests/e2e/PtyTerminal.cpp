@@ -27,13 +27,14 @@ int Remaining(Clock::time_point deadline) {
   return left > 0 ? static_cast<int>(left) : 0;
 }
 
-void ForwardOutput(const char* bytes, size_t length, void* user) {
-  // libvterm's answers to queries go back to the program, as a terminal's do.
-  const int master = *static_cast<int*>(user);
-  console::WriteAll(master, std::string_view(bytes, length));
-}
-
 }  // namespace
+
+void PtyTerminal::ForwardOutput(const char* bytes, size_t length, void* user) {
+  // libvterm's answers to queries go back to the program, as a terminal's do.
+  PtyTerminal& terminal = *static_cast<PtyTerminal*>(user);
+  if (terminal.captured_ != nullptr) terminal.captured_->append(bytes, length);
+  else if (terminal.master_ >= 0) console::WriteAll(terminal.master_, std::string_view(bytes, length));
+}
 
 std::string ModesToText(const termios& modes) {
   char text[256];
@@ -69,7 +70,7 @@ PtyTerminal::PtyTerminal(const Options& options) {
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   vterm_ = vterm_new(options.rows, options.columns);
   vterm_set_utf8(vterm_, 1);
-  vterm_output_set_callback(vterm_, ForwardOutput, &master_);
+  vterm_output_set_callback(vterm_, ForwardOutput, this);
   screen_ = vterm_obtain_screen(vterm_);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
@@ -217,5 +218,13 @@ termios PtyTerminal::Modes() const {
 }
 
 std::string PtyTerminal::ModesText() const { return ModesToText(Modes()); }
+
+std::string PtyTerminal::Capture(const std::function<void(VTerm*)>& act) {
+  std::string bytes;
+  captured_ = &bytes;
+  act(vterm_);
+  captured_ = nullptr;
+  return bytes;
+}
 
 }  // namespace e2e

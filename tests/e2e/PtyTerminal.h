@@ -73,8 +73,13 @@ class PtyTerminal {
   pid_t Pid() const { return pid_; }
   // Every byte the program wrote, and how many so far.
   const std::string& Output() const { return output_; }
+  // What the terminal sends while `act` works on it (the answer to a query
+  // fed in as if the program wrote it, the bytes of a key), kept from the
+  // program.
+  std::string Capture(const std::function<void(VTerm*)>& act);
 
  private:
+  static void ForwardOutput(const char* bytes, std::size_t length, void* user);
   bool ReadOnce(int timeoutMs);
 
   int master_ = -1;
@@ -84,6 +89,7 @@ class PtyTerminal {
   VTerm* vterm_ = nullptr;
   VTermScreen* screen_ = nullptr;
   std::string output_;
+  std::string* captured_ = nullptr;  // while Capture runs: where the terminal's bytes go
 };
 
 // Modes of a fresh terminal, as the tests start it.

@@ -62,17 +62,34 @@ TEST_F(ShelfEndToEnd, ChoosingSixRunsTheViewerAndComesBackWithEntryOneHighlighte
   EXPECT_EQ(terminal.ModesText(), FreshModes());
 }
 
-TEST_F(ShelfEndToEnd, TheBreakKeyEndsTheViewerButNotTheMenu) {
-  PtyTerminal terminal(ShelfOptions(disk));
-  ASSERT_TRUE(MenuShown(terminal));
-  terminal.Send("6");
-  ASSERT_TRUE(terminal.WaitForText(23, "SELANTARA"));
-  terminal.Send("\x03");
-  ASSERT_TRUE(MenuShown(terminal));
-  EXPECT_EQ(terminal.WaitForExit(200), std::nullopt);
-  terminal.Send("\x03");
-  EXPECT_EQ(terminal.WaitForExit(), 255);
-  EXPECT_EQ(terminal.ModesText(), FreshModes());
+// The break key in the viewer ends the viewer alone, and its "^C" goes
+// with it, as the menu on the PC drew over it at once: once the menu has
+// ended, only the menu's own break has left one on the reader's screen.
+TEST_F(ShelfEndToEnd, TheBreakKeyEndsTheViewerButNotTheMenuAndOnlyTheMenusBreakLeavesCtrlC) {
+  for (const bool menuEndsByBreak : {true, false}) {
+    SCOPED_TRACE(menuEndsByBreak ? "the menu ended by the break key" : "the menu left normally");
+    PtyTerminal terminal(ShelfOptions(disk));
+    ASSERT_TRUE(MenuShown(terminal));
+    terminal.Send("6");
+    ASSERT_TRUE(terminal.WaitForText(23, "SELANTARA"));
+    terminal.Send("\x03");
+    ASSERT_TRUE(MenuShown(terminal));
+    EXPECT_EQ(terminal.WaitForExit(200), std::nullopt);
+    if (menuEndsByBreak) {
+      terminal.Send("\x03");
+      EXPECT_EQ(terminal.WaitForExit(), 255);
+    } else {
+      ASSERT_TRUE(ConfirmExit(terminal));
+      EXPECT_EQ(terminal.WaitForExit(), 0);
+    }
+    EXPECT_EQ(terminal.ModesText(), FreshModes());
+    int marks = 0;
+    for (int row = 1; row <= 25; ++row) marks += terminal.RowText(row).find("^C") != std::string::npos ? 1 : 0;
+    EXPECT_EQ(marks, menuEndsByBreak ? 1 : 0);
+    if (menuEndsByBreak) {
+      EXPECT_EQ(terminal.RowText(1).substr(0, 2), "^C");
+    }
+  }
 }
 
 TEST_F(ShelfEndToEnd, AMissingProgramBringsTheMenuStraightBack) {

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <fcntl.h>
 #include <filesystem>
 #include <functional>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
 #include <sys/file.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 
 #include "tests/support/TempDirectory.h"
 #include "tests/support/ChildProcess.h"
@@ -198,6 +203,85 @@ TEST(SettingsWriter, ASaveThatCannotTakeTheLockWaitsAWhileAndFails) {
   }
   // Once it is let go, saves go on.
   EXPECT_TRUE(WriteSettingsFile(path, {'N', 0, 15}));
+  EXPECT_EQ(NamesIn(directory.Path()), std::set<std::string>{"Lyrix.INI"});
+}
+
+// A save killed between writing its new file and the rename leaves that
+// file behind under a name of the menu's own form; the next save clears
+// such leftovers away, and nothing that only looks like one.
+TEST(SettingsWriter, ASaveClearsAwayWhatCrashedSavesLeftAndNothingElse) {
+  TempDirectory directory;
+  const std::string path = directory.PathOf("Lyrix.INI");
+  directory.Write("Lyrix.INI", "Y\r\n4\r\n14\r\n");
+  directory.Write("Lyrix.INI.k3x9q0ab", "Y\r\n1\r\n2\r\n");
+  directory.Write("Lyrix.INI.00000000", "");
+  directory.Write("Other.txt", "not for the menu");
+  const std::set<std::string> notLeftovers = {
+      "Lyrix.INI.new",       // an earlier version's name
+      "Lyrix.INI.ABCDEFGH",  // capitals: never the menu's
+      "Lyrix.INI.abcdefg",   // one letter short
+      "Lyrix.INI.abcdefghi", // one letter over
+      "Lyrix.INI.abc-efgh",  // not a letter or digit
+      "Other.INI.abcdefgh",  // beside another file's name
+      "Lyrix.INIxabcdefgh",
+  };
+  for (const std::string& name : notLeftovers) directory.Write(name, "kept");
+  mkdir(directory.PathOf("Lyrix.INI.dddddddd").c_str(), 0700);
+  symlink(directory.PathOf("Other.txt").c_str(), directory.PathOf("Lyrix.INI.ssssssss").c_str());
+  mkfifo(directory.PathOf("Lyrix.INI.ffffffff").c_str(), 0600);
+  link(directory.PathOf("Other.txt").c_str(), directory.PathOf("Lyrix.INI.hhhhhhhh").c_str());
+  std::set<std::string> kept = notLeftovers;
+  kept.insert({"Lyrix.INI", "Other.txt", "Lyrix.INI.dddddddd", "Lyrix.INI.ssssssss", "Lyrix.INI.ffffffff",
+               "Lyrix.INI.hhhhhhhh"});
+  // Another reader's file in a shared directory is theirs, whatever its name.
+  if (geteuid() == 0) {
+    directory.Write("Lyrix.INI.oooooooo", "another reader's");
+    ASSERT_EQ(chown(directory.PathOf("Lyrix.INI.oooooooo").c_str(), 65534, 65534), 0);
+    kept.insert("Lyrix.INI.oooooooo");
+  }
+
+  ASSERT_TRUE(WriteSettingsFile(path, {'N', 0, 15}));
+  EXPECT_EQ(directory.Read("Lyrix.INI"), "N\r\n0\r\n15\r\n");
+  EXPECT_EQ(NamesIn(directory.Path()), kept);
+  EXPECT_EQ(directory.Read("Other.txt"), "not for the menu");
+  EXPECT_TRUE(std::filesystem::is_directory(directory.PathOf("Lyrix.INI.dddddddd")));
+}
+
+// From now on fsync(2) of descriptor `fd` fails in this process with EIO,
+// as it does when the disk fails to write; every other call goes through.
+bool FailFlushesOf(int fd) {
+  constexpr std::uint32_t kArgumentLowWord =
+      offsetof(seccomp_data, args) + (__BYTE_ORDER__ == __ORDER_BIG_ENDIAN__ ? 4 : 0);
+  const auto step = [](int code, std::uint32_t k, int ifTrue = 0, int ifFalse = 0) {
+    return sock_filter{static_cast<std::uint16_t>(code), static_cast<std::uint8_t>(ifTrue),
+                       static_cast<std::uint8_t>(ifFalse), k};
+  };
+  sock_filter program[] = {
+      step(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      step(BPF_JMP | BPF_JEQ | BPF_K, SYS_fsync, 0, 3),
+      step(BPF_LD | BPF_W | BPF_ABS, kArgumentLowWord),
+      step(BPF_JMP | BPF_JEQ | BPF_K, static_cast<std::uint32_t>(fd), 0, 1),
+      step(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EIO),
+      step(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+  };
+  const sock_fprog filter{static_cast<unsigned short>(std::size(program)), program};
+  return prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 && prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &filter) == 0;
+}
+
+// Once the rename has landed, the file holds the new colours for every
+// reader: a directory that then fails to reach the disk does not make the
+// save untrue.
+TEST(SettingsWriter, AFailedDirectoryFlushAfterTheRenameIsStillASave) {
+  TempDirectory directory;
+  const std::string path = directory.PathOf("Lyrix.INI");
+  directory.Write("Lyrix.INI", "Y\r\n4\r\n14\r\n");
+  const ChildEnd end = RunInChild([&] {
+    const SettingsSaveLock lock(path);
+    if (!lock.Held() || !FailFlushesOf(lock.Directory())) return 2;
+    return ReplaceSettingsFile(lock, path, {'N', 0, 15}) ? 0 : 1;
+  });
+  EXPECT_TRUE(end.exited && end.code == 0) << "reported as not saved, or the fault could not be set up";
+  EXPECT_EQ(directory.Read("Lyrix.INI"), "N\r\n0\r\n15\r\n");
   EXPECT_EQ(NamesIn(directory.Path()), std::set<std::string>{"Lyrix.INI"});
 }
 
