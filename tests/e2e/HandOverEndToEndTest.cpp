@@ -3,6 +3,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <unistd.h>
 #include <string>
 
@@ -148,14 +149,19 @@ TEST(HandOverModes, EveryModeAProgramLeavesIsResetForTheMenuAndForTheReaderAfter
 TEST(HandOverModes, ATerminalOfTheLinuxConsolesTypeGetsOnlyWhatItReads) {
   TempDisk disk{{"shelf"}};
   disk.Write("Lyrix.INI", kWhiteOnBlackSettings);
-  disk.WriteScript("Sela", "#!/bin/sh\nprintf 'x'\n");
+  disk.WriteScript("Sela", "#!/bin/sh\nprintf 'x'\n: > ran\n");
   PtyTerminal::Options options = ShelfOptions(disk);
   options.environment["TERM"] = "linux";
   PtyTerminal terminal(options);
   ASSERT_TRUE(MenuShown(terminal));
   terminal.Send("6");
+  // This type has no alternate screen to count: the program's own mark
+  // says it ran, and the menu's frame that it was drawn again after.
+  ASSERT_TRUE(terminal.WaitFor([&] { return std::filesystem::exists(disk.PathOf("ran")); }));
   terminal.Settle(200);
-  ASSERT_TRUE(FramedMenuBack(terminal));
+  ASSERT_TRUE(terminal.WaitFor([&] {
+    return terminal.CellAt(1, 1).text == "\u2554" && terminal.RowText(2).find("MAIN MENU") != std::string::npos;
+  }));
   ASSERT_TRUE(ConfirmExit(terminal));
   EXPECT_EQ(terminal.WaitForExit(), 0);
   // The forms it cannot read: G2 and G3, the cursor's shape, the keyboard
