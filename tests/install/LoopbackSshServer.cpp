@@ -120,7 +120,10 @@ std::string LoopbackSshServer::Unavailable() {
 LoopbackSshServer::LoopbackSshServer(const Setup& setup) : directory_(setup.directory) {
   const passwd* account = getpwuid(geteuid());
   if (account != nullptr) user_ = account->pw_name;
-  ready_ = Configure(setup) && Start();
+  if (!MakeKeys()) return;
+  // Another program may take the free port before the server does: then
+  // the server ends at once, and another port is tried.
+  for (int attempt = 0; attempt < 3 && !ready_ && error_.empty(); ++attempt) ready_ = Configure(setup) && Start();
 }
 
 LoopbackSshServer::~LoopbackSshServer() {
@@ -133,7 +136,7 @@ LoopbackSshServer::~LoopbackSshServer() {
 
 std::string LoopbackSshServer::Log() const { return error_ + ReadAll(directory_ + "/sshd.log"); }
 
-bool LoopbackSshServer::Configure(const Setup& setup) {
+bool LoopbackSshServer::MakeKeys() {
   for (const char* key : {"host_key", "reader_key"}) {
     const CommandResult made = RunProgram({kKeygen, "-q", "-t", "ed25519", "-N", "", "-f", directory_ + "/" + key});
     if (made.exitCode != 0) {
@@ -142,6 +145,10 @@ bool LoopbackSshServer::Configure(const Setup& setup) {
     }
   }
   fs::copy_file(directory_ + "/reader_key.pub", directory_ + "/readers");
+  return true;
+}
+
+bool LoopbackSshServer::Configure(const Setup& setup) {
   port_ = FreeLoopbackPort();
   std::ofstream(directory_ + "/known_hosts")
       << "[127.0.0.1]:" << port_ << " " << ReadAll(directory_ + "/host_key.pub");
@@ -203,7 +210,10 @@ bool LoopbackSshServer::Start() {
     execvp(argv[0], argv.data());
     _exit(127);
   }
-  if (server_ < 0) return false;
+  if (server_ < 0) {
+    error_ = "cannot start the server\n";
+    return false;
+  }
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
   while (std::chrono::steady_clock::now() < deadline) {
     if (GreetsOn(port_)) return true;
@@ -213,6 +223,10 @@ bool LoopbackSshServer::Start() {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
+  kill(server_, SIGTERM);
+  waitpid(server_, nullptr, 0);
+  server_ = -1;
+  error_ = "the server did not answer within 20 seconds\n";
   return false;
 }
 

@@ -46,7 +46,8 @@ class LoopbackSshServer {
   std::vector<pid_t> SessionProcesses() const;
 
  private:
-  bool Configure(const Setup& setup);
+  bool MakeKeys();
+  bool Configure(const Setup& setup);  // on a free port, with a fresh configuration
   bool Start();
 
   std::string directory_;
