@@ -1,5 +1,6 @@
-# The two things a reader or developer does; both set up what is missing.
-# Build steps stay quiet unless they fail; their output is kept in logs.
+# What a reader or developer types. Each command sets up only what it needs
+# (scripts/install-deps); build steps stay quiet unless they fail, their
+# output kept in logs.
 BUILD ?= build
 SANITIZE_BUILD ?= $(BUILD)/sanitize
 JOBS ?= $(shell nproc)
@@ -10,40 +11,85 @@ WEB_DIR ?= $(BUILD)/web
 # Debian's emscripten finds its node modules (acorn) here.
 export NODE_PATH ?= /usr/share/nodejs
 
-.PHONY: run test configure web package install
+# One step at a time, in the order given; each build runs its own jobs.
+.NOTPARALLEL:
+
+# Run as root in a checkout that belongs to someone else (sudo make
+# install), every step that writes into the tree runs as the checkout's
+# owner, so that the owner's next build finds nothing it cannot replace.
+OWNER_UID := $(shell stat -c %u .)
+OWNER_GID := $(shell stat -c %g .)
+AS_OWNER :=
+ifeq ($(shell id -u),0)
+ifneq ($(OWNER_UID),0)
+AS_OWNER := setpriv --reuid=$(OWNER_UID) --regid=$(OWNER_GID) --clear-groups --
+endif
+endif
+
+# Configures a build tree: $(call configure_tree,DIR,OPTIONS).
+configure_tree = $(AS_OWNER) scripts/quietly $(1)/configure.log cmake -S . -B $(1) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(2)
+# Builds targets of a tree: $(call build_tree,DIR,TARGETS); all when none.
+build_tree = $(AS_OWNER) scripts/quietly $(1)/build.log cmake --build $(1) -j $(JOBS) $(if $(2),--target $(2))
+# Configures and builds the web edition's tree.
+build_web = $(AS_OWNER) scripts/quietly $(WEB_BUILD)/configure.log emcmake cmake -S . -B $(WEB_BUILD) -DPOETRY_WEB=ON \
+  -DCMAKE_BUILD_TYPE=MinSizeRel -DPOETRY_WEB_DIR=$(abspath $(WEB_DIR)) && $(call build_tree,$(WEB_BUILD))
+# Runs the tests of a tree, its summary labelled: $(call run_tests,DIR,LABEL).
+run_tests = $(AS_OWNER) scripts/run-tests $(1) $(JOBS) "$(2)"
+# One step of a longer job: says what it does in one line, then does it.
+phase = echo "$(1)" && $(2)
+
+# What an install or a package takes from the tree.
+INSTALLED_TARGETS = disk install_files
+
+.PHONY: all run install package web test configure
+
+# Builds the disk in $(BUILD)/disk, as the one who will read it.
+all: configure
+	@$(call build_tree,$(BUILD),$(INSTALLED_TARGETS))
 
 configure:
-	@scripts/install-deps
-	@scripts/quietly $(BUILD)/configure.log cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	@scripts/install-deps build
+	@$(call configure_tree,$(BUILD))
 
-# Builds the disk and starts the menu inside the disk directory.
+# Builds the disk and starts the menu inside the disk directory. A break
+# (exit code 255) is the disk's own way to end, not a failure.
 run: configure
-	@cmake --build $(BUILD) --target disk -j $(JOBS)
-	@cd $(BUILD)/disk && ./shelf
+	@$(call build_tree,$(BUILD),disk)
+	@cd $(BUILD)/disk && { $(AS_OWNER) ./shelf || [ $$? -eq 255 ]; }
 
-# Builds everything and runs every test: unit, scenario, end-to-end and the
-# web edition's in a browser; then all of it again built with the address
-# and undefined-behaviour sanitizers.
-test: configure web
-	@scripts/quietly $(BUILD)/build.log cmake --build $(BUILD) -j $(JOBS)
-	@scripts/run-tests $(BUILD) $(JOBS)
-	@scripts/quietly $(SANITIZE_BUILD)/configure.log cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOETRY_SANITIZE=ON
-	@scripts/quietly $(SANITIZE_BUILD)/build.log cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	@scripts/run-tests $(SANITIZE_BUILD) $(JOBS)
+# Installs the disk and its launcher orvel-poetry under $(PREFIX), building
+# it first where needed. Only the copying is done as the one who runs it;
+# an install as root hands the tree's list of installed files back to the
+# tree's owner.
+install: all
+	@cmake --install $(BUILD) --prefix "$(PREFIX)" > /dev/null
+	@if [ -n "$(AS_OWNER)" ]; then chown $(OWNER_UID):$(OWNER_GID) $(BUILD)/install_manifest.txt; fi
+	@echo "installed under $(PREFIX)"
+
+# Builds the Debian package $(BUILD)/orvel-poetry_VERSION_ARCH.deb and
+# names it.
+package:
+	@scripts/install-deps package
+	@$(call configure_tree,$(BUILD))
+	@$(call build_tree,$(BUILD),$(INSTALLED_TARGETS))
+	@$(AS_OWNER) scripts/quietly $(BUILD)/package.log cpack --config $(BUILD)/CPackConfig.cmake -B $(BUILD)
+	@sed -n 's/^CPack: - package: \(.*\) generated\.$$/\1/p' $(BUILD)/package.log
 
 # The web edition: a static folder with index.html at its top.
 web:
-	@scripts/install-deps
-	@scripts/quietly $(WEB_BUILD)/configure.log emcmake cmake -S . -B $(WEB_BUILD) -DPOETRY_WEB=ON \
-	  -DCMAKE_BUILD_TYPE=MinSizeRel -DPOETRY_WEB_DIR=$(abspath $(WEB_DIR))
-	@scripts/quietly $(WEB_BUILD)/build.log cmake --build $(WEB_BUILD) -j $(JOBS)
+	@scripts/install-deps web
+	@$(build_web)
 
-# Builds the Debian package $(BUILD)/orvel-poetry_VERSION_ARCH.deb.
-package: configure
-	@cmake --build $(BUILD) -j $(JOBS)
-	@cd $(BUILD) && cpack
-
-# Installs the disk and its launcher orvel-poetry under $(PREFIX).
-install: configure
-	@cmake --build $(BUILD) -j $(JOBS)
-	@cmake --install $(BUILD) --prefix "$(PREFIX)"
+# Builds everything and runs every test: unit, scenario, end-to-end, the
+# install and the web edition's in a browser; then all of it again built
+# with the address and undefined-behaviour sanitizers. One line a phase;
+# the first that fails ends the run.
+TEST_OPTIONS = -DPOETRY_BUILD_TESTS=ON
+SANITIZE_OPTIONS = $(TEST_OPTIONS) -DPOETRY_SANITIZE=ON
+test:
+	@scripts/install-deps test
+	@$(call phase,building,$(call configure_tree,$(BUILD),$(TEST_OPTIONS)) && $(call build_tree,$(BUILD)))
+	@$(call phase,building the web edition,$(build_web))
+	@$(call phase,testing (plain),$(call run_tests,$(BUILD),plain))
+	@$(call phase,building with the sanitizers,$(call configure_tree,$(SANITIZE_BUILD),$(SANITIZE_OPTIONS)) && $(call build_tree,$(SANITIZE_BUILD)))
+	@$(call phase,testing (address and undefined-behaviour sanitizers),$(call run_tests,$(SANITIZE_BUILD),sanitizers))

@@ -1,8 +1,9 @@
 # Installing the disk like any program, and its Debian package.
 #
 # Under the prefix: the launcher in bin/, the programs in libexec/, the
-# documents in share/, beside a manual page, a desktop entry and the
-# copyright and changelog files. The launcher finds the rest from its own
+# documents in share/, beside a manual page, a desktop entry and its icon,
+# the copyright and changelog files and an example of serving the disk
+# over SSH. The launcher finds the rest from its own
 # place, so the prefix may be chosen at install time (cmake --install
 # --prefix DIR) and the install may be moved.
 
@@ -24,12 +25,28 @@ foreach(file orvel-poetry.1 changelog)
 endforeach()
 add_custom_target(install_files ALL DEPENDS ${PACKAGING_DIR}/orvel-poetry.1.gz ${PACKAGING_DIR}/changelog.gz)
 
+# Stripped programs also lose the compiler's notes, as Debian's own do.
+if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
+  install(CODE "
+    foreach(program shelf Sela Ombrela)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${POETRY_PROGRAM_DIR}/\${program}\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endforeach()")
+endif()
+
 install(PROGRAMS ${PACKAGING_DIR}/orvel-poetry DESTINATION bin)
 install(FILES ${PACKAGING_DIR}/orvel-poetry.1.gz DESTINATION share/man/man1)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/orvel-poetry.desktop DESTINATION share/applications)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/orvel-poetry.svg DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${PACKAGING_DIR}/changelog.gz DESTINATION ${DOC_DIR})
+# The example of serving the disk over SSH, in the documentation.
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/sshd_config DESTINATION ${DOC_DIR}/examples)
+# lintian's overrides belong to Debian's package alone: a part that a plain
+# install leaves out and the package takes in (CPACK_INSTALL_CMAKE_PROJECTS).
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/lintian-overrides
-  DESTINATION share/lintian/overrides RENAME ${POETRY_PACKAGE})
+  DESTINATION share/lintian/overrides RENAME ${POETRY_PACKAGE}
+  COMPONENT debian EXCLUDE_FROM_ALL)
 
 # The Debian package: make package, or cpack in the build directory.
 set(CPACK_GENERATOR DEB)
@@ -50,4 +67,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# Everything a plain install puts in, and the Debian-only part.
+set(CPACK_INSTALL_CMAKE_PROJECTS
+  "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/"
+  "${CMAKE_BINARY_DIR};${PROJECT_NAME};debian;/")
 include(CPack)

@@ -4,6 +4,7 @@
 #include <climits>
 #include <clocale>
 #include <cstring>
+#include <cstdlib>
 #include <cwchar>
 #include <langinfo.h>
 #include <strings.h>
@@ -67,6 +68,15 @@ std::optional<char> FromLineDrawingMap(std::string_view map, char vt100) {
   return std::nullopt;
 }
 
+// The characters of the VT100's own line-drawing set, as its terminal
+// database entry lists them: what every terminal of its kind draws.
+constexpr std::string_view kVt100LineDrawing = "`afgjklmnopqrstuvwxyz{|}~";
+
+bool StartsWithName(std::string_view type, std::string_view name) {
+  if (type.substr(0, name.size()) != name) return false;
+  return type.size() == name.size() || type[name.size()] == '-' || type[name.size()] == '.';
+}
+
 std::optional<std::string> EncodeInLocale(char32_t codePoint) {
   const auto wide = static_cast<wchar_t>(codePoint);
   if (codePoint != ' ' && wcwidth(wide) != 1) return std::nullopt;
@@ -109,7 +119,23 @@ GlyphTable GlyphTable::ForCharacterSet(const Encoder& encode, std::string_view l
 
 GlyphTable GlyphTable::ForCurrentLocale(std::string_view lineDrawingMap) {
   if (LocaleIsUtf8()) return Utf8();
-  return ForCharacterSet(EncodeInLocale, lineDrawingMap);
+  const char* type = std::getenv("TERM");
+  const bool multiplexerSession = std::getenv("TMUX") != nullptr || std::getenv("STY") != nullptr;
+  return ForCharacterSet(EncodeInLocale,
+                         TrustedLineDrawingMap(lineDrawingMap, type != nullptr ? type : "", multiplexerSession));
+}
+
+bool IsMultiplexerTerminalType(std::string_view terminalType) {
+  return StartsWithName(terminalType, "screen") || StartsWithName(terminalType, "tmux");
+}
+
+std::string TrustedLineDrawingMap(std::string_view map, std::string_view terminalType, bool multiplexerSession) {
+  if (!multiplexerSession && !IsMultiplexerTerminalType(terminalType)) return std::string(map);
+  std::string trusted;
+  for (std::size_t i = 0; i + 1 < map.size(); i += 2) {
+    if (kVt100LineDrawing.find(map[i]) != std::string_view::npos) trusted += map.substr(i, 2);
+  }
+  return trusted;
 }
 
 bool LocaleIsUtf8() {

@@ -31,7 +31,8 @@ class GlyphTable {
   // when the terminal has no line-drawing set).
   static GlyphTable ForCharacterSet(const Encoder& encode, std::string_view lineDrawingMap);
   // For the character set of the current locale (LC_CTYPE), through the C
-  // library's own conversion.
+  // library's own conversion, and the terminal named by TERM: of its
+  // line-drawing map only what TrustedLineDrawingMap keeps.
   static GlyphTable ForCurrentLocale(std::string_view lineDrawingMap);
 
   const Glyph& operator[](std::uint8_t character) const { return glyphs_[character]; }
@@ -41,6 +42,19 @@ class GlyphTable {
   std::array<Glyph, 256> glyphs_;
   bool usesLineDrawing_ = false;
 };
+
+// The part of a terminal's line-drawing map (acsc) that it can be trusted to
+// draw. A terminal multiplexer (screen, tmux) advertises the PC console's
+// extras (arrows, a solid block) but hands the line-drawing set on to the
+// reader's own terminal outside it, which may draw no more than a VT100
+// did: under a multiplexer's terminal type, or inside its session
+// (`multiplexerSession`: TMUX or STY set), only the VT100's characters are
+// kept. Every other terminal's map is its own and kept whole.
+std::string TrustedLineDrawingMap(std::string_view map, std::string_view terminalType, bool multiplexerSession);
+
+// True for the terminal types of screen and tmux and their variants
+// ("screen", "screen-256color", "screen.xterm-256color", "tmux-256color").
+bool IsMultiplexerTerminalType(std::string_view terminalType);
 
 // True when the current locale's character set is UTF-8.
 bool LocaleIsUtf8();

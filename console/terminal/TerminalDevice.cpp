@@ -273,7 +273,8 @@ void TerminalDevice::CheckSize(bool repaint) {
 void TerminalDevice::ShowSizeNotice() {
   std::string notice = "\x1b[0m\x1b[H\x1b[2J";
   notice += "Screen too small.\r\nNeeds " + std::to_string(kScreenWidth) + " x " + std::to_string(kScreenHeight) +
-            ",\r\nnow " + std::to_string(columns_) + " x " + std::to_string(rows_) + ".\r\nPlease enlarge it.";
+            ",\r\nnow " + std::to_string(columns_) + " x " + std::to_string(rows_) +
+            ".\r\nPlease enlarge it,\r\nor press Ctrl-C\r\nto leave.";
   WriteAll(notice);
 }
 

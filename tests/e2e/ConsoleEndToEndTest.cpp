@@ -145,6 +145,9 @@ TEST(ConsoleEndToEnd, ATooSmallTerminalGetsANoticeAndARedrawOnceEnlarged) {
   terminal.Resize(60, 20);
   EXPECT_TRUE(terminal.WaitForText(1, "Screen too small."));
   EXPECT_TRUE(terminal.WaitForText(3, "now 60 x 20."));
+  EXPECT_TRUE(terminal.WaitForText(4, "Please enlarge it,"));
+  EXPECT_TRUE(terminal.WaitForText(5, "or press Ctrl-C"));
+  EXPECT_TRUE(terminal.WaitForText(6, "to leave."));
   terminal.Resize(100, 30);
   // Row 1 shows the notice until the demo is drawn again.
   EXPECT_TRUE(terminal.WaitForText(1, "CONSOLE DEMO"));
@@ -153,6 +156,16 @@ TEST(ConsoleEndToEnd, ATooSmallTerminalGetsANoticeAndARedrawOnceEnlarged) {
   EXPECT_EQ(terminal.CellAt(10, 9).text, "\u2554");
   terminal.Send("a");
   EXPECT_TRUE(terminal.WaitForText(12, "97 "));
+}
+
+TEST(ConsoleEndToEnd, CtrlCLeavesFromTheSizeNoticeAsTheNoticeSays) {
+  PtyTerminal terminal(DemoOptions());
+  ASSERT_TRUE(DemoReady(terminal));
+  terminal.Resize(60, 20);
+  ASSERT_TRUE(terminal.WaitForText(5, "or press Ctrl-C"));
+  terminal.Send("\x03");
+  EXPECT_EQ(terminal.WaitForExit(), 255);
+  EXPECT_EQ(terminal.ModesText(), FreshModes());
 }
 
 TEST(ConsoleEndToEnd, ContinuingAfterAStopRepaintsTheWholeScreen) {

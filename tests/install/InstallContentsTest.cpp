@@ -23,9 +23,14 @@ const std::vector<std::string> kInstalledFiles = {
     "share/orvel-poetry/Norvak.doc",
     "share/man/man1/orvel-poetry.1.gz",
     "share/applications/orvel-poetry.desktop",
+    "share/icons/hicolor/scalable/apps/orvel-poetry.svg",
     "share/doc/orvel-poetry/copyright",
     "share/doc/orvel-poetry/changelog.gz",
+    "share/doc/orvel-poetry/examples/sshd_config",
 };
+
+// Debian's own: in the package, never under a plain install's prefix.
+const std::string kLintianOverrides = "share/lintian/overrides/orvel-poetry";
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
@@ -49,17 +54,22 @@ TEST_F(InstallContents, TheInstallHoldsStrippedProgramsTheDocumentsAManualPageAn
   for (const std::string& file : kInstalledFiles) {
     EXPECT_TRUE(fs::is_regular_file(prefix + "/" + file)) << file;
   }
+  EXPECT_FALSE(fs::exists(prefix + "/share/lintian"));
   for (const char* program : {"bin/orvel-poetry", "libexec/orvel-poetry/shelf", "libexec/orvel-poetry/Sela",
                               "libexec/orvel-poetry/Ombrela"}) {
     EXPECT_NE(fs::status(prefix + "/" + program).permissions() & fs::perms::others_exec, fs::perms::none) << program;
   }
+  // Stripped, except in a build for debugging, whose install keeps them.
   for (const char* program : {"shelf", "Sela", "Ombrela"}) {
-    EXPECT_TRUE(IsStripped(prefix + "/libexec/orvel-poetry/" + program)) << program;
+    EXPECT_EQ(IsStripped(prefix + "/libexec/orvel-poetry/" + program), INSTALL_STRIPS) << program;
   }
   EXPECT_EQ(ReadFile(prefix + "/share/man/man1/orvel-poetry.1.gz").substr(0, 2), "\x1f\x8b");
+  // The launcher opens a window of the disk's size itself, under the icon.
   const std::string desktop = ReadFile(prefix + "/share/applications/orvel-poetry.desktop");
-  EXPECT_NE(desktop.find("\nExec=orvel-poetry\n"), std::string::npos);
-  EXPECT_NE(desktop.find("\nTerminal=true\n"), std::string::npos);
+  EXPECT_NE(desktop.find("\nExec=orvel-poetry --window\n"), std::string::npos);
+  EXPECT_NE(desktop.find("\nTerminal=false\n"), std::string::npos);
+  EXPECT_NE(desktop.find("\nIcon=orvel-poetry\n"), std::string::npos);
+  EXPECT_NE(ReadFile(prefix + "/share/icons/hicolor/scalable/apps/orvel-poetry.svg").find("<svg "), std::string::npos);
 }
 
 // Builds the package once, into a scratch directory, and reads it back.
@@ -86,14 +96,24 @@ TEST(DebianPackage, HoldsTheInstallUnderUsrWithItsFieldsAndPassesLintian) {
   for (const std::string& file : kInstalledFiles) {
     EXPECT_NE(contents.find(" ./usr/" + file + "\n"), std::string::npos) << file;
   }
+  EXPECT_NE(contents.find(" ./usr/" + kLintianOverrides + "\n"), std::string::npos);
   const std::string unpacked = output.PathOf("unpacked");
   ASSERT_EQ(RunProgram({"dpkg-deb", "-x", package, unpacked}).exitCode, 0);
   EXPECT_TRUE(IsStripped(unpacked + "/usr/libexec/orvel-poetry/shelf"));
 
   if (RunProgram({"lintian", "--version"}).exitCode != 0) return;
-  const CommandResult lintian = RunProgram({"lintian", package});
+  // Built with Debian's hardening flags, the package gives lintian nothing
+  // to say, even pedantically, beyond the tags its overrides explain;
+  // other builds (for debugging, under the sanitizers) at least no error.
+  const CommandResult lintian = RunProgram({"lintian", "--pedantic", "-I", package});
   std::istringstream lines(lintian.out);
-  for (std::string line; std::getline(lines, line);) EXPECT_NE(line.rfind("E:", 0), 0u) << line;
+  for (std::string line; std::getline(lines, line);) {
+    if (BUILT_HARDENED) {
+      ADD_FAILURE() << line;
+    } else {
+      EXPECT_NE(line.rfind("E:", 0), 0u) << line;
+    }
+  }
 }
 
 }  // namespace

@@ -179,12 +179,14 @@ TEST_F(Launcher, LinksOfAMovedInstallAreMendedAndTheReadersOwnFilesLeftAlone) {
 
 TEST_F(Launcher, ADiskDirectoryThatCannotBeMadeGivesOneLineAndExitCodeOne) {
   scratch.Write("a file", "not a directory\n");
+  const std::string missingHome = scratch.PathOf("nonexistent") + "/x";
   const struct {
     const char* what;
     std::map<std::string, std::string> environment;
   } cases[] = {
       {"HOME is a file", {{"HOME", scratch.PathOf("a file")}}},
       {"HOME lies under a file", {{"HOME", scratch.PathOf("a file") + "/home"}}},
+      {"HOME does not exist", {{"HOME", missingHome}}},
       {"XDG_DATA_HOME is a file", {{"HOME", Home("reader")}, {"XDG_DATA_HOME", scratch.PathOf("a file")}}},
       {"no HOME and no XDG_DATA_HOME", {}},
       {"no HOME and a relative XDG_DATA_HOME", {{"XDG_DATA_HOME", "data"}}},
@@ -197,6 +199,7 @@ TEST_F(Launcher, ADiskDirectoryThatCannotBeMadeGivesOneLineAndExitCodeOne) {
     EXPECT_EQ(result.err.rfind("orvel-poetry: ", 0), 0u) << result.err;
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   }
+  EXPECT_FALSE(fs::exists(scratch.PathOf("nonexistent")));  // a missing home is not made
 }
 
 TEST_F(Launcher, AnswersHelpAndVersionAndRefusesUnknownOptions) {
@@ -207,8 +210,8 @@ TEST_F(Launcher, AnswersHelpAndVersionAndRefusesUnknownOptions) {
     std::string outStart;
     long errLines;
   } cases[] = {
-      {"--help", 0, "Usage: orvel-poetry [--help | --version]\n", 0},
-      {"-h", 0, "Usage: orvel-poetry [--help | --version]\n", 0},
+      {"--help", 0, "Usage: orvel-poetry [--window | --help | --version]\n", 0},
+      {"-h", 0, "Usage: orvel-poetry [--window | --help | --version]\n", 0},
       {"--version", 0, "orvel-poetry " PROJECT_VERSION "\n", 0},
       {"--colour", 2, "", 1},
       {"poems", 2, "", 1},
@@ -224,6 +227,44 @@ TEST_F(Launcher, AnswersHelpAndVersionAndRefusesUnknownOptions) {
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), c.errLines) << result.err;
   }
   EXPECT_FALSE(fs::exists(home + "/.local"));  // options alone make nothing
+}
+
+// The desktop entry's way in: --window opens a terminal for the launcher.
+// The terminals here are stand-ins that write down how they were started.
+TEST_F(Launcher, WithWindowItOpensXtermAtThePcsSizeOrElseTheDesktopsTerminal) {
+  const std::string home = Home("reader");
+  const std::string self = fs::canonical(InstalledDisk::Launcher()).string();
+  const struct {
+    const char* what;
+    std::vector<std::string> terminals;  // the ones on PATH
+    int exitCode;
+    std::string started;  // the terminal's name and arguments, a line each
+  } cases[] = {
+      {"xterm and the desktop's terminal", {"xterm", "x-terminal-emulator"}, 0,
+       "xterm\n-geometry\n80x25\n-title\nOrvel Poetry\n-e\n" + self + "\n"},
+      {"only the desktop's terminal", {"x-terminal-emulator"}, 0, "x-terminal-emulator\n-e\n" + self + "\n"},
+      {"no terminal", {}, 1, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const testing_support::TempDirectory bin;
+    fs::create_symlink(fs::exists("/usr/bin/readlink") ? "/usr/bin/readlink" : "/bin/readlink", bin.PathOf("readlink"));
+    const std::string record = bin.PathOf("started");
+    for (const std::string& terminal : c.terminals) {
+      bin.Write(terminal, "#!/bin/sh\nprintf '%s\\n' \"${0##*/}\" \"$@\" > '" + record + "'\n");
+      fs::permissions(bin.PathOf(terminal), fs::perms::owner_all);
+    }
+    const CommandResult result = RunLauncher({"--window"}, {{"HOME", home}, {"PATH", bin.Path()}});
+    EXPECT_EQ(result.exitCode, c.exitCode) << result.err;
+    EXPECT_EQ(result.out, "");
+    if (c.exitCode == 0) {
+      std::ifstream in(record);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), c.started);
+    } else {
+      EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
+    }
+  }
+  EXPECT_FALSE(fs::exists(home + "/.local"));  // the launcher in the window makes the disk directory
 }
 
 }  // namespace
