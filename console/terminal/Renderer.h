@@ -49,6 +49,8 @@ class Renderer {
     bool operator==(const Style&) const = default;
   };
   Style StyleOf(std::uint8_t attribute) const;
+  // The SGR state the terminal is left in by what was rendered so far.
+  const Style& TerminalStyle() const { return style_; }
 
  private:
   // A blank shows only its background: its text colour, bold and blink are
