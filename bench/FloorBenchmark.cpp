@@ -7,6 +7,8 @@
 //   Floor/<depth>/<session>/<interaction>  bytes, floor and ratio of one key
 //   Floor/<depth>/all                      the mean and the worst ratio over
 //                                          every interaction that draws
+//   RenderingTime/<depth>                  the renderer's time for all of
+//                                          them, and frames a second
 //
 // The floor of an interaction starts from the same terminal as the
 // renderer's: the cells of the previous frame, the cursor where it was left,
@@ -62,6 +64,8 @@ console::RendererOptions XtermOptions() {
   options.canEraseToRowEnd = true;
   options.canEraseCharacters = true;
   options.canEraseBelow = true;
+  options.canRepeat = true;
+  options.canMoveToRow = true;
   return options;
 }
 
@@ -91,6 +95,7 @@ const std::vector<Measured>& MeasuredAt(ColourDepth depth) {
   const bool dump = std::getenv("POETRY_BENCH_DUMP") != nullptr;
   for (const bench::Session& session : Sessions()) {
     console::Renderer renderer(depth, XtermOptions());
+    renderer.SetTerminalSize(console::kScreenWidth, console::kScreenHeight);
     bench::KnownTerminal terminal;
     for (const bench::Interaction& interaction : session.interactions) {
       Measured measured{session.name, interaction.name};
@@ -158,12 +163,35 @@ void AllInteractions(benchmark::State& state, ColourDepth depth) {
   state.counters["over_1_10"] = over;
 }
 
+// The renderer's time for every frame of every session, without the floor.
+void RenderingTime(benchmark::State& state, ColourDepth depth) {
+  std::size_t frames = 0;
+  for (auto _ : state) {
+    for (const bench::Session& session : Sessions()) {
+      console::Renderer renderer(depth, XtermOptions());
+      renderer.SetTerminalSize(console::kScreenWidth, console::kScreenHeight);
+      for (const bench::Interaction& interaction : session.interactions) {
+        for (const bench::Frame& frame : interaction.frames) {
+          if (frame.terminalUnknown) renderer.Invalidate();
+          std::string out;
+          renderer.Render(frame.screen, frame.cursorX, frame.cursorY, out);
+          benchmark::DoNotOptimize(out.data());
+          ++frames;
+        }
+      }
+    }
+  }
+  state.counters["frames"] = benchmark::Counter(static_cast<double>(frames), benchmark::Counter::kIsRate);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   for (const ColourDepth depth : {ColourDepth::k16, ColourDepth::k256, ColourDepth::kTrueColour}) {
     const std::string prefix = std::string("Floor/") + DepthName(depth) + "/";
     benchmark::RegisterBenchmark((prefix + "all").c_str(), AllInteractions, depth)->Iterations(1);
+    benchmark::RegisterBenchmark((std::string("RenderingTime/") + DepthName(depth)).c_str(), RenderingTime, depth)
+        ->Unit(benchmark::kMillisecond);
     std::size_t index = 0;
     for (const bench::Session& session : Sessions()) {
       for (const bench::Interaction& interaction : session.interactions) {

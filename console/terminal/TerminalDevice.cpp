@@ -155,7 +155,7 @@ TerminalDevice::TerminalDevice(const termios& saved, const TerminalCapabilities&
                 RendererOptions{GlyphTable::ForCurrentLocale(capabilities.lineDrawingMap), capabilities.lineDrawingOn,
                                 capabilities.lineDrawingOff, capabilities.erasesInBackground,
                                 capabilities.canEraseToRowEnd, capabilities.canEraseCharacters,
-                                capabilities.canEraseBelow}),
+                                capabilities.canEraseBelow, capabilities.canRepeat, capabilities.canMoveToRow}),
       escapeTimeoutMs_(EscapeTimeout()),
       linuxConsole_(linuxConsole),
       outputFd_(outputFd) {
@@ -271,13 +271,17 @@ void TerminalDevice::Finish(bool afterBreak) {
 
 void TerminalDevice::CheckSize(bool repaint) {
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+  const bool told = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col != 0 && size.ws_row != 0;
+  if (!told) {
     size.ws_col = kScreenWidth;  // a terminal that does not tell: assume it fits
     size.ws_row = kScreenHeight;
   }
   if (size.ws_col == columns_ && size.ws_row == rows_) return;
   columns_ = size.ws_col;
   rows_ = size.ws_row;
+  // A larger terminal shows the screen in its middle; every resize
+  // redraws it there, and the black around it.
+  if (told) renderer_.SetTerminalSize(columns_, rows_);
   renderer_.Invalidate();
   tooSmall_ = columns_ < kScreenWidth || rows_ < kScreenHeight;
   if (tooSmall_ && originalColumns_ == 0) {

@@ -145,12 +145,54 @@ TEST(ConsoleEndToEnd, ATooSmallTerminalGetsANoticeAndARedrawOnceEnlarged) {
   terminal.Resize(60, 20);
   EXPECT_TRUE(terminal.WaitForText(1, "Screen too small."));
   EXPECT_TRUE(terminal.WaitForText(3, "now 60 x 20."));
-  terminal.Resize(100, 30);
-  EXPECT_TRUE(DemoReady(terminal));
-  EXPECT_EQ(terminal.RowText(1).substr(0, 12), "CONSOLE DEMO");
-  EXPECT_EQ(terminal.CellAt(10, 9).text, "\u2554");
+  terminal.Resize(100, 30);  // the screen in the middle: 10 columns and 2 rows in
+  EXPECT_TRUE(terminal.WaitForText(14, "Keys:"));
+  EXPECT_EQ(terminal.RowText(3).substr(10, 12), "CONSOLE DEMO");
+  EXPECT_EQ(terminal.CellAt(20, 11).text, "\u2554");
   terminal.Send("a");
-  EXPECT_TRUE(terminal.WaitForText(12, "97 "));
+  EXPECT_TRUE(terminal.WaitForText(14, "97 "));
+}
+
+// In a larger terminal the screen stands in the middle, and everything
+// around it is black, after every resize.
+TEST(ConsoleEndToEnd, ALargerTerminalShowsTheScreenCentredOnBlack) {
+  PtyTerminal terminal(DemoOptions());
+  ASSERT_TRUE(DemoReady(terminal));
+  struct Size {
+    int columns, rows;
+    int left, top;  // where the screen starts, less one
+  };
+  const Colour black{false, -1, 0, 0, 0};
+  const Colour blue{false, -1, 0, 0, 0xAA};
+  int cursorColumn = 7;  // on the screen; each key typed shows its code and a blank
+  for (const Size size : {Size{100, 30, 10, 2}, Size{81, 26, 0, 0}, Size{83, 25, 1, 0}}) {
+    terminal.Resize(size.columns, size.rows);
+    const std::string at = std::to_string(size.columns) + " x " + std::to_string(size.rows);
+    ASSERT_TRUE(terminal.WaitFor([&] {
+      return terminal.RowText(12 + size.top).substr(static_cast<std::size_t>(size.left), 5) == "Keys:" &&
+             terminal.CellAt(size.columns, size.rows).background == black;
+    })) << at;
+    terminal.Settle(50);
+    EXPECT_EQ(terminal.RowText(1 + size.top).substr(static_cast<std::size_t>(size.left), 12), "CONSOLE DEMO") << at;
+    EXPECT_EQ(terminal.CellAt(1 + size.left, 1 + size.top).background, blue) << at;
+    EXPECT_EQ(terminal.CellAt(10 + size.left, 9 + size.top).text, "\u2554") << at;
+    for (int row = 1; row <= size.rows; ++row) {
+      for (int column = 1; column <= size.columns; ++column) {
+        const bool onScreen = column > size.left && column <= size.left + 80 && row > size.top && row <= size.top + 25;
+        if (onScreen) continue;
+        const Cell cell = terminal.CellAt(column, row);
+        EXPECT_EQ(cell.background, black) << at << ": " << column << ", " << row;
+        EXPECT_TRUE(cell.text.empty() || cell.text == " ") << at << ": " << column << ", " << row;
+      }
+    }
+    EXPECT_EQ(terminal.CursorColumn(), cursorColumn + size.left) << at;
+    EXPECT_EQ(terminal.CursorRow(), 12 + size.top) << at;
+    terminal.Send("a");
+    EXPECT_TRUE(terminal.WaitForText(12 + size.top, "97 ")) << at;
+    terminal.Send("b");
+    EXPECT_TRUE(terminal.WaitForText(12 + size.top, "98 ")) << at;
+    cursorColumn += 6;
+  }
 }
 
 TEST(ConsoleEndToEnd, ContinuingAfterAStopRepaintsTheWholeScreen) {
@@ -160,7 +202,9 @@ TEST(ConsoleEndToEnd, ContinuingAfterAStopRepaintsTheWholeScreen) {
   const std::size_t before = terminal.Output().size();
   kill(terminal.Pid(), SIGSTOP);
   kill(terminal.Pid(), SIGCONT);
-  EXPECT_TRUE(terminal.WaitFor([&] { return terminal.Output().size() > before + 2000; }));
+  // A repaint from scratch clears the screen and draws it again.
+  EXPECT_TRUE(terminal.WaitFor([&] { return terminal.Output().find("\x1b[2J", before) != std::string::npos; }));
+  EXPECT_TRUE(DemoReady(terminal));
   terminal.Send("\x1a");  // Ctrl-Z: leaves and comes back (nothing can stop it without a shell)
   terminal.Send("q");
   EXPECT_EQ(terminal.WaitForExit(), 0);
