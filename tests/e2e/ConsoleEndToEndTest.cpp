@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 
 #include "tests/e2e/EndToEnd.h"
 
@@ -209,6 +211,41 @@ TEST(ConsoleEndToEnd, ContinuingAfterAStopRepaintsTheWholeScreen) {
   terminal.Send("q");
   EXPECT_EQ(terminal.WaitForExit(), 0);
   EXPECT_EQ(terminal.ModesText(), FreshModes());
+}
+
+TEST(ConsoleEndToEnd, AFrameTheTerminalTakesNothingOfIsDroppedAndTheNextDrawnWhole) {
+  PtyTerminal terminal(DemoOptions());
+  ASSERT_TRUE(DemoReady(terminal));
+  terminal.Settle(50);
+  terminal.StopOutput(true);
+  terminal.Send("a");
+  // The program gives up on the frame after two seconds without a byte taken.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  terminal.StopOutput(false);
+  const std::size_t mark = terminal.Output().size();
+  terminal.Settle(200);
+  EXPECT_EQ(terminal.RowText(12).find("97 "), std::string::npos) << "the dropped frame came after all";
+  terminal.Send("b");
+  EXPECT_TRUE(terminal.WaitForText(12, "97 98 "));
+  EXPECT_NE(terminal.Output().find("\x1b[2J", mark), std::string::npos) << "no repaint from scratch";
+  EXPECT_EQ(terminal.RowText(1).substr(0, 12), "CONSOLE DEMO");
+  EXPECT_EQ(terminal.CellAt(10, 9).text, "\u2554");
+}
+
+// On a slow line frames wait for the line while keys come in: every key
+// still counts, in order, and the last frame shows them all.
+TEST(ConsoleEndToEnd, OnASlowLineEveryKeyCountsAndTheLastFrameIsShown) {
+  PtyTerminal::Options options = DemoOptions();
+  options.lineSpeed = 9600;
+  PtyTerminal terminal(options);
+  ASSERT_TRUE(DemoReady(terminal));
+  for (const char* key : {"a", "b", "c", "d"}) {
+    terminal.Send(key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  EXPECT_TRUE(terminal.WaitForText(12, "97 98 99 100 "));
+  terminal.Send("q");
+  EXPECT_EQ(terminal.WaitForExit(), 0);
 }
 
 TEST(ConsoleEndToEnd, WithoutATerminalItSaysSoOnStandardErrorAndFails) {
