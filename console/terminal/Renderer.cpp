@@ -28,7 +28,10 @@ constexpr std::size_t kClearBackgroundsTried = 2;
 // 8 bytes nor a colour change more than 40, so a way dearer than the best
 // by more than that never catches up.
 constexpr int kExitSlack = 48;
-constexpr std::size_t kExitsKept = 16;
+constexpr std::size_t kExitsKept = 8;
+// The shortest run of blanks an erase may end at: "CSI n X" takes 4 bytes
+// or more, a blank one.
+constexpr int kShortestErasedRun = 4;
 // The longest pen change (truecolour, both colours) and erase together.
 constexpr int kStateSlack = 50;
 
@@ -397,7 +400,8 @@ class FrameSearch {
     }
 
     // Erased stretches: up to the end of a run of blanks of one
-    // background, or to the end of the row. Stretch 0 is none.
+    // background, or to the end of the row. Stretch 0 is none. A run
+    // shorter than an erase is never worth ending one at.
     struct Stretch {
       int end;
       int background;
@@ -405,10 +409,9 @@ class FrameSearch {
     std::vector<Stretch> stretches = {{0, 0}};
     for (const int background : blankBackgrounds) {
       const int blank = BlankLook(background);
-      for (int x = 2; x <= kScreenWidth; ++x) {
-        if (target[static_cast<std::size_t>(x - 1)] == blank && target[static_cast<std::size_t>(x)] != blank) {
-          stretches.push_back({x, background});
-        }
+      for (int x = 2, run = 0; x <= kScreenWidth; ++x) {
+        run = target[static_cast<std::size_t>(x - 1)] == blank ? run + 1 : 0;
+        if (run >= kShortestErasedRun && target[static_cast<std::size_t>(x)] != blank) stretches.push_back({x, background});
       }
       stretches.push_back({kEnd, background});
     }
@@ -494,14 +497,27 @@ class FrameSearch {
       if (style && Erasable(*style)) erasers.push_back(pen);
     }
     std::vector<int> writers;
+    std::vector<int> useful;
+    // The states of the column being worked on that have been reached, as
+    // pen * stretchCount + stretch; it grows as changes in the column reach more.
+    std::vector<int> live;
+    const auto relaxHere = [&](int x, int pen, int stretch, int value, Parent how) {
+      const bool unreached = cost_[static_cast<std::size_t>(state(x, pen, stretch))] >= kUnreachable;
+      relax(x, pen, stretch, value, how);
+      if (unreached && cost_[static_cast<std::size_t>(state(x, pen, stretch))] < kUnreachable) {
+        live.push_back(pen * stretchCount + stretch);
+      }
+    };
     const auto restyle = [&](int x, const std::vector<int>& targets) {
-      for (int stretch = 0; stretch < stretchCount; ++stretch) {
-        for (int from = 0; from < penCount; ++from) {
-          const int value = cost_[static_cast<std::size_t>(state(x, from, stretch))];
-          if (value > worthUpTo) continue;
-          for (const int to : targets) {
-            const int step = changeCost[static_cast<std::size_t>(from * penCount + to)];
-            if (to != from && step < kUnreachable) relax(x, to, stretch, value + step, {state(x, from, stretch), Step::kRestyle, 0});
+      for (std::size_t i = 0; i < live.size(); ++i) {
+        const int from = live[i] / stretchCount;
+        const int stretch = live[i] % stretchCount;
+        const int value = cost_[static_cast<std::size_t>(state(x, from, stretch))];
+        if (value > worthUpTo) continue;
+        for (const int to : targets) {
+          const int step = changeCost[static_cast<std::size_t>(from * penCount + to)];
+          if (to != from && step < kUnreachable) {
+            relaxHere(x, to, stretch, value + step, {state(x, from, stretch), Step::kRestyle, 0});
           }
         }
       }
@@ -523,31 +539,49 @@ class FrameSearch {
       const int cheapest = *std::min_element(column, column + penCount * stretchCount);
       if (cheapest >= kUnreachable) continue;
       worthUpTo = cheapest + kStateSlack;
+      live.clear();
+      for (int local = 0; local < penCount * stretchCount; ++local) {
+        if (column[local] < kUnreachable) live.push_back(local);
+      }
       writers.clear();
       for (int pen = 0; pen < penCount; ++pen) {
         if (writes(pens[static_cast<std::size_t>(pen)], x)) writers.push_back(pen);
       }
       restyle(x, writers);
-      restyle(x, erasers);
-      // Erasing leaves the cursor where it is.
-      for (int pen = 0; pen < penCount; ++pen) {
-        const auto& style = pens[static_cast<std::size_t>(pen)].style;
-        if (!style || !Erasable(*style)) continue;
-        for (int stretch = 0; stretch < stretchCount; ++stretch) {
-          const int value = cost_[static_cast<std::size_t>(state(x, pen, stretch))];
-          if (value > worthUpTo) continue;
-          const int coveredTo = stretch == 0 ? x : stretches[static_cast<std::size_t>(stretch)].end;
-          for (int erased = 1; erased < stretchCount; ++erased) {
-            const Stretch& s = stretches[static_cast<std::size_t>(erased)];
-            if (s.background != style->background || s.end <= x || s.end < coveredTo) continue;
-            const int length = EraseLength(x, s.end, s.background);
-            if (length < kUnreachable) relax(x, pen, erased, value + length, {state(x, pen, stretch), Step::kErase, 0});
+      // Only to erase a stretch from here that has something to put right.
+      useful.clear();
+      for (const int pen : erasers) {
+        const int background = pens[static_cast<std::size_t>(pen)].style->background;
+        for (int stretch = 1; stretch < stretchCount; ++stretch) {
+          const Stretch& s = stretches[static_cast<std::size_t>(stretch)];
+          if (s.background == background && s.end > x && nextDirty[static_cast<std::size_t>(x)] < s.end) {
+            useful.push_back(pen);
+            break;
           }
         }
       }
+      restyle(x, useful);
+      // Erasing leaves the cursor where it is.
+      for (std::size_t i = 0, reached = live.size(); i < reached; ++i) {
+        const int pen = live[i] / stretchCount;
+        const int stretch = live[i] % stretchCount;
+        const auto& style = pens[static_cast<std::size_t>(pen)].style;
+        if (!style || !Erasable(*style)) continue;
+        const int value = cost_[static_cast<std::size_t>(state(x, pen, stretch))];
+        if (value > worthUpTo) continue;
+        const int coveredTo = stretch == 0 ? x : stretches[static_cast<std::size_t>(stretch)].end;
+        for (int erased = 1; erased < stretchCount; ++erased) {
+          const Stretch& s = stretches[static_cast<std::size_t>(erased)];
+          if (s.background != style->background || s.end <= x || s.end < coveredTo) continue;
+          const int length = EraseLength(x, s.end, s.background);
+          if (length < kUnreachable) relaxHere(x, pen, erased, value + length, {state(x, pen, stretch), Step::kErase, 0});
+        }
+      }
       restyle(x, writers);
-      for (int pen = 0; pen < penCount; ++pen) {
-        for (int stretch = 0; stretch < stretchCount; ++stretch) {
+      for (const int local : live) {
+        const int pen = local / stretchCount;
+        const int stretch = local % stretchCount;
+        {
           const int from = state(x, pen, stretch);
           const int value = cost_[static_cast<std::size_t>(from)];
           if (value > worthUpTo) continue;
