@@ -388,6 +388,36 @@ class FrameSearch {
       }
     }
     const int penCount = static_cast<int>(pens.size());
+    // For a blank: each pen with only its background changed to the
+    // blank's, and the pen of the next text on the row, which blanks take
+    // as well; no other change is worth making at a blank.
+    const int backgroundCount = static_cast<int>(blankBackgrounds.size());
+    std::vector<int> variant(static_cast<std::size_t>(penCount * backgroundCount), -1);
+    for (int pen = 0; pen < penCount; ++pen) {
+      for (int b = 0; b < backgroundCount; ++b) {
+        Style style = pens[static_cast<std::size_t>(pen)].style.value_or(Style{});
+        style.background = blankBackgrounds[static_cast<std::size_t>(b)];
+        style.reverse = false;
+        const auto found = std::find(pens.begin(), pens.end(), Pen{style, false});
+        if (found != pens.end()) variant[static_cast<std::size_t>(pen * backgroundCount + b)] = static_cast<int>(found - pens.begin());
+      }
+    }
+    std::array<int, kEnd + 1> blankKind{};  // the blank's background among blankBackgrounds, or -1
+    std::array<int, kEnd + 2> nextText{};   // the pen of the first text at or after x, or -1
+    nextText[static_cast<std::size_t>(kEnd)] = nextText[static_cast<std::size_t>(kEnd + 1)] = -1;
+    for (int x = kScreenWidth; x >= 1; --x) {
+      const auto at = static_cast<std::size_t>(x);
+      const int look = target[at];
+      blankKind[at] = -1;
+      nextText[at] = nextText[at + 1];
+      if (IsBlankLook(look)) {
+        blankKind[at] = static_cast<int>(std::find(blankBackgrounds.begin(), blankBackgrounds.end(), BackgroundOfBlank(look)) -
+                                         blankBackgrounds.begin());
+      } else {
+        const Pen text{style_[Cell(x, y)], glyph[at]->lineDrawing};
+        nextText[at] = static_cast<int>(std::find(pens.begin(), pens.end(), text) - pens.begin());
+      }
+    }
     std::vector<std::string> change(static_cast<std::size_t>(penCount * penCount));
     std::vector<int> changeCost(static_cast<std::size_t>(penCount * penCount), kUnreachable);
     for (int from = 0; from < penCount; ++from) {
@@ -508,7 +538,7 @@ class FrameSearch {
         live.push_back(pen * stretchCount + stretch);
       }
     };
-    const auto restyle = [&](int x, const std::vector<int>& targets) {
+    const auto restyleTo = [&](int x, const std::vector<int>& targets) {
       for (std::size_t i = 0; i < live.size(); ++i) {
         const int from = live[i] / stretchCount;
         const int stretch = live[i] % stretchCount;
@@ -519,6 +549,22 @@ class FrameSearch {
           if (to != from && step < kUnreachable) {
             relaxHere(x, to, stretch, value + step, {state(x, from, stretch), Step::kRestyle, 0});
           }
+        }
+      }
+    };
+    const auto restyleToWrite = [&](int x, const std::vector<int>& targets) {
+      const int kind = blankKind[static_cast<std::size_t>(x)];
+      if (kind < 0) return restyleTo(x, targets);
+      const int text = nextText[static_cast<std::size_t>(x)];
+      for (std::size_t i = 0; i < live.size(); ++i) {
+        const int from = live[i] / stretchCount;
+        const int stretch = live[i] % stretchCount;
+        const int value = cost_[static_cast<std::size_t>(state(x, from, stretch))];
+        if (value > worthUpTo) continue;
+        for (const int to : {variant[static_cast<std::size_t>(from * backgroundCount + kind)], text}) {
+          if (to < 0 || to == from || !writes(pens[static_cast<std::size_t>(to)], x)) continue;
+          const int step = changeCost[static_cast<std::size_t>(from * penCount + to)];
+          if (step < kUnreachable) relaxHere(x, to, stretch, value + step, {state(x, from, stretch), Step::kRestyle, 0});
         }
       }
     };
@@ -544,10 +590,10 @@ class FrameSearch {
         if (column[local] < kUnreachable) live.push_back(local);
       }
       writers.clear();
-      for (int pen = 0; pen < penCount; ++pen) {
+      for (int pen = 0; pen < penCount && blankKind[static_cast<std::size_t>(x)] < 0; ++pen) {
         if (writes(pens[static_cast<std::size_t>(pen)], x)) writers.push_back(pen);
       }
-      restyle(x, writers);
+      restyleToWrite(x, writers);
       // Only to erase a stretch from here that has something to put right.
       useful.clear();
       for (const int pen : erasers) {
@@ -560,7 +606,7 @@ class FrameSearch {
           }
         }
       }
-      restyle(x, useful);
+      restyleTo(x, useful);
       // Erasing leaves the cursor where it is.
       for (std::size_t i = 0, reached = live.size(); i < reached; ++i) {
         const int pen = live[i] / stretchCount;
@@ -577,7 +623,7 @@ class FrameSearch {
           if (length < kUnreachable) relaxHere(x, pen, erased, value + length, {state(x, pen, stretch), Step::kErase, 0});
         }
       }
-      restyle(x, writers);
+      restyleToWrite(x, writers);
       for (const int local : live) {
         const int pen = local / stretchCount;
         const int stretch = local % stretchCount;
