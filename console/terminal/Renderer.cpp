@@ -32,8 +32,10 @@ constexpr std::size_t kExitsKept = 8;
 // The shortest run of blanks an erase may end at: "CSI n X" takes 4 bytes
 // or more, a blank one.
 constexpr int kShortestErasedRun = 4;
-// The longest pen change (truecolour, both colours) and erase together.
+// The most a state may cost above the cheapest of its column and still be
+// followed, and the longest erase ("CSI 80 X").
 constexpr int kStateSlack = 50;
+constexpr int kLongestErase = 5;
 
 int Digits(int number) { return number >= 100 ? 3 : number >= 10 ? 2 : 1; }
 // The length of WithCount(count, final).
@@ -515,19 +517,19 @@ class FrameSearch {
       if (IsBlankLook(look)) return !pen.style->reverse && pen.style->background == BackgroundOfBlank(look);
       return StyleCode(*pen.style) == (look & 0xFFF);
     };
-    // A state dearer than the cheapest in its column by more than a pen
-    // change and an erase can be reached from that one for less: never
+    // A state dearer than the cheapest in its column by more than two pen
+    // changes and an erase can be reached from that one for less: never
     // worth following.
+    int longestChange = 0;
+    for (const int cost : changeCost) {
+      if (cost < kUnreachable) longestChange = std::max(longestChange, cost);
+    }
+    const int slack = std::min(kStateSlack, 2 * longestChange + kLongestErase);
     int worthUpTo = kUnreachable;
     // A pen is worth changing to only where it writes the cell or erases
     // from it: a change before a move costs the same after it.
-    std::vector<int> erasers;
-    for (int pen = 0; pen < penCount; ++pen) {
-      const auto& style = pens[static_cast<std::size_t>(pen)].style;
-      if (style && Erasable(*style)) erasers.push_back(pen);
-    }
     std::vector<int> writers;
-    std::vector<int> useful;
+    std::vector<int> usefulKinds;
     // The states of the column being worked on that have been reached, as
     // pen * stretchCount + stretch; it grows as changes in the column reach more.
     std::vector<int> live;
@@ -584,7 +586,7 @@ class FrameSearch {
       const auto column = cost_.begin() + state(x, 0, 0);
       const int cheapest = *std::min_element(column, column + penCount * stretchCount);
       if (cheapest >= kUnreachable) continue;
-      worthUpTo = cheapest + kStateSlack;
+      worthUpTo = cheapest + slack;
       live.clear();
       for (int local = 0; local < penCount * stretchCount; ++local) {
         if (column[local] < kUnreachable) live.push_back(local);
@@ -595,18 +597,39 @@ class FrameSearch {
       }
       restyleToWrite(x, writers);
       // Only to erase a stretch from here that has something to put right.
-      useful.clear();
-      for (const int pen : erasers) {
-        const int background = pens[static_cast<std::size_t>(pen)].style->background;
+      // The kinds of blank it pays to erase from here: those of a stretch
+      // with something to put right. To erase, only the background changes,
+      // or the pen becomes that of the text after.
+      usefulKinds.clear();
+      for (int kind = 0; kind < backgroundCount; ++kind) {
+        const int background = blankBackgrounds[static_cast<std::size_t>(kind)];
+        Style erasing;
+        erasing.background = background;
+        if (!Erasable(erasing)) continue;
         for (int stretch = 1; stretch < stretchCount; ++stretch) {
           const Stretch& s = stretches[static_cast<std::size_t>(stretch)];
           if (s.background == background && s.end > x && nextDirty[static_cast<std::size_t>(x)] < s.end) {
-            useful.push_back(pen);
+            usefulKinds.push_back(kind);
             break;
           }
         }
       }
-      restyleTo(x, useful);
+      const int text = nextText[static_cast<std::size_t>(x)];
+      for (std::size_t i = 0, reached = live.size(); i < reached && !usefulKinds.empty(); ++i) {
+        const int from = live[i] / stretchCount;
+        const int stretch = live[i] % stretchCount;
+        const int value = cost_[static_cast<std::size_t>(state(x, from, stretch))];
+        if (value > worthUpTo) continue;
+        const auto changeTo = [&](int to) {
+          if (to < 0 || to == from) return;
+          const int step = changeCost[static_cast<std::size_t>(from * penCount + to)];
+          if (step < kUnreachable) relaxHere(x, to, stretch, value + step, {state(x, from, stretch), Step::kRestyle, 0});
+        };
+        for (const int kind : usefulKinds) changeTo(variant[static_cast<std::size_t>(from * backgroundCount + kind)]);
+        if (text >= 0 && pens[static_cast<std::size_t>(text)].style && Erasable(*pens[static_cast<std::size_t>(text)].style)) {
+          changeTo(text);
+        }
+      }
       // Erasing leaves the cursor where it is.
       for (std::size_t i = 0, reached = live.size(); i < reached; ++i) {
         const int pen = live[i] / stretchCount;
