@@ -13,6 +13,10 @@
 //
 // With POETRY_BENCH_DUMP=1 in the environment the bytes of the first
 // response of each benchmark are printed to the standard error, cat -v style.
+// The slow-line benchmarks run each program on a line whose speed is set to
+// 9,600 or 56,000 bit/s (the standard 57,600 for the latter) and whose
+// output is read only as fast as such a line drains: the time from the last
+// of three SPACEs 50 ms apart to the settled screen, beside less's.
 // Never part of the tests: it reports and does not judge.
 
 #include <benchmark/benchmark.h>
@@ -766,6 +770,129 @@ void MemoryPerReaderBesideLess(benchmark::State& state) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// A slow line, beside less
+
+// `options` on a line of `bitsPerSecond`: the speed set on it and its
+// output read no faster than such a line drains.
+PtyTerminal::Options OnASlowLine(PtyTerminal::Options options, int bitsPerSecond) {
+  options.lineSpeed = bitsPerSecond;
+  options.drainBitsPerSecond = bitsPerSecond;
+  return options;
+}
+
+// Whether `lines[first...]`, `count` of them, are on the screen from row
+// `row` on: their first and their last line with text on their rows.
+bool LinesShown(const PtyTerminal& terminal, const std::vector<std::string>& lines, int first, int count, int row) {
+  int firstText = -1;
+  int lastText = -1;
+  for (int i = 0; i < count && first + i < static_cast<int>(lines.size()); ++i) {
+    if (Trimmed(lines[static_cast<std::size_t>(first + i)]).empty()) continue;
+    if (firstText < 0) firstText = i;
+    lastText = i;
+  }
+  if (firstText < 0) return true;
+  return Contains(terminal.RowText(row + firstText), Trimmed(lines[static_cast<std::size_t>(first + firstText)])) &&
+         Contains(terminal.RowText(row + lastText), Trimmed(lines[static_cast<std::size_t>(first + lastText)]));
+}
+
+// Three SPACEs 50 ms apart, the line draining meanwhile: the seconds from
+// the last until `settled` holds.
+std::optional<double> ThreeSpacesOnASlowLine(PtyTerminal& terminal, const std::function<bool()>& settled) {
+  for (int key = 0; key < 3; ++key) {
+    if (key > 0) terminal.PumpUntil([] { return false; }, 50);
+    terminal.Send(" ");
+  }
+  const Clock::time_point last = Clock::now();
+  if (!terminal.PumpUntil(settled, 60000)) return std::nullopt;
+  return Seconds(Clock::now() - last);
+}
+
+void ReportSlowLine(benchmark::State& state, double ours, double less) {
+  state.SetIterationTime(ours);
+  state.counters["settle_ms"] = ours * 1000;
+  state.counters["less_settle_ms"] = less * 1000;
+  state.counters["ratio"] = ours / less;
+}
+
+// Sela from page 1 to page 4 by three SPACEs, and less over the same pages.
+void SelaOnASlowLine(benchmark::State& state, int bitsPerSecond) {
+  ScratchDisk disk;
+  std::vector<std::string> lines;
+  std::string text;
+  for (const viewer::Page& page : viewer::SelantaraPages()) {
+    for (const std::string_view line : page) {
+      lines.emplace_back(line);
+      text += std::string(line) + "\n";
+    }
+  }
+  disk.Write("Selantara.txt", text);
+  constexpr int kPageLines = 24;
+  const auto page = [&](const PtyTerminal& terminal, int number) {
+    return LinesShown(terminal, lines, (number - 1) * kPageLines, kPageLines, 1);
+  };
+  for (auto _ : state) {
+    PtyTerminal terminal(OnASlowLine(Program(disk, {disk.Path() + "/Sela"}), bitsPerSecond));
+    if (!terminal.PumpUntil([&] { return TitleOnScreen(terminal); }, 60000)) {
+      return state.SkipWithError("the title screen did not show");
+    }
+    terminal.Settle(200);
+    terminal.Send(" ");
+    if (!terminal.PumpUntil([&] { return CursorAt(terminal, 1, 25) && page(terminal, 1); }, 60000)) {
+      return state.SkipWithError("the first page did not show");
+    }
+    terminal.Settle(200);
+    const auto ours = ThreeSpacesOnASlowLine(terminal, [&] { return CursorAt(terminal, 1, 25) && page(terminal, 4); });
+    if (!ours) return state.SkipWithError("page 4 did not show");
+
+    PtyTerminal less(OnASlowLine(Program(disk, {"/usr/bin/less", "Selantara.txt"}), bitsPerSecond));
+    if (!less.PumpUntil([&] { return page(less, 1); }, 60000)) return state.SkipWithError("less did not show the text");
+    less.Settle(200);
+    const auto theirs = ThreeSpacesOnASlowLine(less, [&] { return page(less, 4); });
+    if (!theirs) return state.SkipWithError("less did not page");
+    ReportSlowLine(state, *ours, *theirs);
+  }
+}
+
+// The pager from Vanto's first page to its fourth by three SPACEs, and less
+// over the same lines, 23 a SPACE.
+void PagerOnASlowLine(benchmark::State& state, int bitsPerSecond) {
+  ScratchDisk disk;
+  const std::string text = WithLineFeeds(disk.Read("Vanto.doc"));
+  disk.Write("Vanto.txt", text);
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end == std::string::npos ? text.size() : end + 1;
+  }
+  constexpr int kPageLines = 23;
+  for (auto _ : state) {
+    PtyTerminal terminal(OnASlowLine(Shelf(disk), bitsPerSecond));
+    if (!terminal.PumpUntil([&] { return MenuOnScreen(terminal); }, 60000)) return state.SkipWithError("no menu");
+    terminal.Settle(200);
+    const MenuLayout menu(terminal);
+    terminal.Send("4");
+    if (!terminal.PumpUntil([&] { return FirstPageOnScreen(terminal, menu); }, 60000)) {
+      return state.SkipWithError("the first page of Vanto did not show");
+    }
+    terminal.Settle(200);
+    const auto ours = ThreeSpacesOnASlowLine(terminal, [&] {
+      return CursorAt(terminal, 2, 24) && LinesShown(terminal, lines, 3 * kPageLines, kPageLines, 2);
+    });
+    if (!ours) return state.SkipWithError("page 4 did not show");
+
+    PtyTerminal less(OnASlowLine(Program(disk, {"/usr/bin/less", "-z23", "Vanto.txt"}), bitsPerSecond));
+    if (!less.PumpUntil([&] { return LinesShown(less, lines, 0, 24, 1); }, 60000)) {
+      return state.SkipWithError("less did not show the text");
+    }
+    less.Settle(200);
+    const auto theirs = ThreeSpacesOnASlowLine(less, [&] { return LinesShown(less, lines, 3 * kPageLines, 24, 1); });
+    if (!theirs) return state.SkipWithError("less did not page");
+    ReportSlowLine(state, *ours, *theirs);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -787,6 +914,11 @@ int main(int argc, char** argv) {
   timed(benchmark::RegisterBenchmark("BesideLess/SelaEveryPageTurn", SelaEveryPageTurnBesideLess), 1);
   timed(benchmark::RegisterBenchmark("BesideLess/PagerEveryPageTurn", PagerEveryPageTurnBesideLess), 1);
   timed(benchmark::RegisterBenchmark("BesideLess/MemoryPerReader", MemoryPerReaderBesideLess), 1);
+  for (const int bitsPerSecond : {9600, 56000}) {
+    const std::string speed = std::to_string(bitsPerSecond);
+    timed(benchmark::RegisterBenchmark(("SlowLine/Sela/" + speed).c_str(), SelaOnASlowLine, bitsPerSecond), 1);
+    timed(benchmark::RegisterBenchmark(("SlowLine/Pager/" + speed).c_str(), PagerOnASlowLine, bitsPerSecond), 1);
+  }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
   benchmark::RunSpecifiedBenchmarks();

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "console/ScreenBuffer.h"
 #include "console/terminal/ColourDepth.h"
+#include "console/terminal/ControlSequences.h"
 #include "console/terminal/GlyphTable.h"
 
 namespace console {
@@ -20,18 +22,27 @@ struct RendererOptions {
   bool canEraseToRowEnd = false;      // "CSI K" (terminfo's el)
   bool canEraseCharacters = false;    // "CSI n X" (terminfo's ech)
   bool canEraseBelow = false;         // "CSI J" (terminfo's ed)
+  bool canRepeat = false;             // "CSI n b" (terminfo's rep)
+  bool canMoveToRow = false;          // "CSI n d" (terminfo's vpa)
 };
 
 // Turns frames of cells into the bytes that bring a terminal from what it
-// shows to the new frame: only cells that look different, the cheapest
-// cursor moves, one SGR sequence per colour change, nothing at all for an
-// unchanged frame. It assumes autowrap is off, so writing the last column
-// never scrolls.
+// shows to the new frame, as few as it can find: each row is a shortest
+// path through the forms the terminal offers (writing cells, rewriting
+// ones that already show right, erasing runs of blanks, repeating a
+// character, every kind of cursor move, SGR changes of only what differs),
+// and the whole frame is also tried after clearing the screen, or the rest
+// of it from a row, in its most common background. Nothing at all is sent
+// for an unchanged frame. It assumes autowrap is off, so writing the last
+// column never scrolls.
+//
+// In a terminal larger than the screen the screen sits in the middle and
+// the rest of the terminal is black, as around a monitor's picture.
 class Renderer {
  public:
   explicit Renderer(ColourDepth depth, RendererOptions options = {});
 
-  // Appends to `out` the bytes for `screen` with the cursor at the absolute
+  // Appends to `out` the bytes for `screen` with the cursor at the screen
   // cell (cursorX, cursorY).
   void Render(const ScreenBuffer& screen, int cursorX, int cursorY, std::string& out);
 
@@ -39,44 +50,39 @@ class Renderer {
   // that ran in between): the next frame is drawn whole.
   void Invalidate() { shownValid_ = false; }
 
+  // The terminal's size, at least the screen's; the next frame is drawn
+  // whole, centred.
+  void SetTerminalSize(int columns, int rows);
+
   // How the terminal draws a cell of a given attribute at this depth.
-  struct Style {
-    int foreground = -1;  // depth-specific colour number, -1 the terminal's default
-    int background = -1;
-    bool bold = false;
-    bool blink = false;
-    bool reverse = false;
-    bool operator==(const Style&) const = default;
-  };
+  using Style = console::Style;
   Style StyleOf(std::uint8_t attribute) const;
+  // The SGR state the terminal is left in by what was rendered so far.
+  const Style& TerminalStyle() const { return style_; }
+
+  // The terminal's own position of a screen cell.
+  int TerminalColumn(int x) const { return x + originX_; }
+  int TerminalRow(int y) const { return y + originY_; }
 
  private:
-  // A blank shows only its background: its text colour, bold and blink are
-  // invisible (unless reversed, when the text colour fills it).
-  bool IsBlank(std::uint8_t character) const;
-  bool LooksSame(const ScreenBuffer& a, const ScreenBuffer& b, int x, int y) const;
-  // The style to draw a cell in: its own, or for a blank on the current
-  // background the current one, which needs no SGR change at all.
-  Style DrawingStyle(std::uint8_t character, std::uint8_t attribute) const;
-  // Erases the run of blanks of one look that starts at column x in one
-  // sequence, when the terminal can and that is cheaper than writing them;
-  // `end` is then the first column after the run.
-  bool TryErase(const ScreenBuffer& screen, int x, int y, int& end, std::string& out);
-  void RedrawAll(const ScreenBuffer& screen, std::string& out);
-  std::string ColumnMove(int x) const;
-  void MoveTo(int x, int y, std::string& out);
-  void ChangeStyle(const Style& style, std::string& out);
-  void SetLineDrawing(bool on, std::string& out);
-  void PutCell(const ScreenBuffer& screen, int x, int y, std::string& out);
-  void AppendColour(bool foreground, int colour, std::string& out) const;
+  friend class FrameSearch;
+  // What is needed to draw the frame's cells before its rows: a reset,
+  // the normal character set, and for a larger terminal without erasing in
+  // colour, its black surround written out.
+  std::string StartOver(std::optional<Style>& style);
 
   ColourDepth depth_;
   RendererOptions options_;
+  int columns_ = kScreenWidth;  // the terminal's size
+  int rows_ = kScreenHeight;
+  int originX_ = 0;  // where the screen starts on it, less one
+  int originY_ = 0;
+  bool sizeKnown_ = false;
   ScreenBuffer shown_;       // what the terminal shows now, when valid
   bool shownValid_ = false;
-  Style style_;              // the terminal's current SGR state
+  Style style_;              // the terminal's current SGR state, known once a frame is drawn
   bool lineDrawing_ = false;  // the terminal is in its line-drawing set
-  int column_ = 0;           // the terminal's cursor; 0 when unknown
+  int column_ = 0;           // the terminal's cursor on the screen; 0 when unknown
   int row_ = 0;
 };
 

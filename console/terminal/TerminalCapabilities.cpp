@@ -70,6 +70,8 @@ std::optional<TerminalCapabilities> ReadTerminalCapabilities(std::string& error)
     capabilities.canEraseToRowEnd = !StringCapability("el").empty();
     capabilities.canEraseCharacters = !StringCapability("ech").empty();
     capabilities.canEraseBelow = !StringCapability("ed").empty();
+    capabilities.canRepeat = !StringCapability("rep").empty();
+    capabilities.canMoveToRow = !StringCapability("vpa").empty();
   }
   del_curterm(cur_term);
   if (!canMoveCursor) {

@@ -26,6 +26,8 @@ struct TerminalCapabilities {
   bool canEraseToRowEnd = false;     // el
   bool canEraseCharacters = false;   // ech
   bool canEraseBelow = false;        // ed
+  bool canRepeat = false;            // rep: repeats the last character
+  bool canMoveToRow = false;         // vpa
 };
 
 // Reads the database entry named by TERM. Nothing, and a one-line `error`

@@ -11,7 +11,9 @@
 #include <linux/kd.h>
 #include <poll.h>
 #include <sys/ioctl.h>
+#include <thread>
 #include <unistd.h>
+#include <utility>
 
 #include "console/WriteAll.h"
 #include "console/terminal/TerminalModes.h"
@@ -30,6 +32,10 @@ constexpr int kLongestEscapeTimeoutMs = 1000;
 // A frame the terminal takes nothing of for this long is dropped; the next
 // one is drawn whole.
 constexpr int kWriteTimeoutMs = 2000;
+// Below this line speed (bits a second) a frame takes longer to send than
+// a key to type, and frames are paced; at the usual speed of a
+// pseudo-terminal and above, never.
+constexpr int kPacedBelowBitsPerSecond = 38400;
 // How often a drawing program looks at its input for the break key.
 constexpr auto kInputCheckInterval = std::chrono::milliseconds(2);
 // How many reads of the input one look at it makes at most.
@@ -129,7 +135,7 @@ TerminalDevice::TerminalDevice(const termios& saved, const TerminalCapabilities&
                 RendererOptions{GlyphTable::ForCurrentLocale(capabilities.lineDrawingMap), capabilities.lineDrawingOn,
                                 capabilities.lineDrawingOff, capabilities.erasesInBackground,
                                 capabilities.canEraseToRowEnd, capabilities.canEraseCharacters,
-                                capabilities.canEraseBelow}),
+                                capabilities.canEraseBelow, capabilities.canRepeat, capabilities.canMoveToRow}),
       escapeTimeoutMs_(EscapeTimeout()),
       linuxConsole_(linuxConsole),
       linuxConsoleType_(linuxConsoleType),
@@ -188,6 +194,7 @@ void TerminalDevice::GiveBack() {
 }
 
 void TerminalDevice::Release() {
+  WriteHeldFrame(true);
   SilenceSpeaker();
   GiveBack();
   ours_ = false;
@@ -228,6 +235,7 @@ void TerminalDevice::Reacquire(bool programEndedByBreak) {
 
 void TerminalDevice::Finish(bool afterBreak) {
   if (!ours_) return;
+  WriteHeldFrame(true);
   SilenceSpeaker();
   terminal_signals::RestoreNow();
   ours_ = false;
@@ -239,13 +247,17 @@ void TerminalDevice::Finish(bool afterBreak) {
 
 void TerminalDevice::CheckSize(bool repaint) {
   winsize size{};
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_col == 0 || size.ws_row == 0) {
+  const bool told = ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_col != 0 && size.ws_row != 0;
+  if (!told) {
     size.ws_col = kScreenWidth;  // a terminal that does not tell: assume it fits
     size.ws_row = kScreenHeight;
   }
   if (size.ws_col == columns_ && size.ws_row == rows_) return;
   columns_ = size.ws_col;
   rows_ = size.ws_row;
+  // A larger terminal shows the screen in its middle; every resize
+  // redraws it there, and the black around it.
+  if (told) renderer_.SetTerminalSize(columns_, rows_);
   renderer_.Invalidate();
   tooSmall_ = columns_ < kScreenWidth || rows_ < kScreenHeight;
   if (tooSmall_ && originalColumns_ == 0) {
@@ -290,9 +302,70 @@ void TerminalDevice::Present(const ScreenBuffer& screen, int cursorX, int cursor
   lastCursorY_ = cursorY;
   havePresented_ = true;
   if (!ours_ || tooSmall_) return;
+  const int speed = SlowLineSpeed();
+  if (speed > 0 && Clock::now() < LineFreeAt(speed)) {
+    frameHeld_ = true;  // written when the line is free, or replaced before
+    return;
+  }
+  WriteFrame();
+}
+
+void TerminalDevice::WriteFrame() {
+  frameHeld_ = false;
   output_.clear();
-  renderer_.Render(screen, cursorX, cursorY, output_);
+  renderer_.Render(lastScreen_, lastCursorX_, lastCursorY_, output_);
+  if (output_.empty()) return;
+  // A frame the terminal takes nothing of for too long is dropped; the
+  // terminal's contents are unknown then, and the next frame is drawn whole.
   if (!console::WriteAll(outputFd_, output_, kWriteTimeoutMs)) renderer_.Invalidate();
+  if (const int speed = SlowLineSpeed(); speed > 0) {
+    // Ten bits a byte on the line: eight, a start and a stop bit.
+    const auto sending = std::chrono::microseconds(static_cast<long long>(output_.size()) * 10 * 1000000 / speed);
+    lineFreeAt_ = std::max(lineFreeAt_, Clock::now()) + sending;
+  }
+}
+
+void TerminalDevice::WriteHeldFrame(bool waitForLine) {
+  if (!frameHeld_) return;
+  if (!ours_ || tooSmall_) {
+    frameHeld_ = false;
+    return;
+  }
+  const int speed = SlowLineSpeed();
+  const auto freeAt = speed > 0 ? LineFreeAt(speed) : Clock::now();
+  if (Clock::now() < freeAt) {
+    if (!waitForLine) return;
+    std::this_thread::sleep_until(freeAt);
+  }
+  WriteFrame();
+}
+
+int TerminalDevice::SlowLineSpeed() const {
+  termios modes{};
+  if (tcgetattr(outputFd_, &modes) != 0) return 0;
+  static constexpr std::pair<speed_t, int> kSpeeds[] = {
+      {B50, 50},     {B75, 75},     {B110, 110},   {B134, 134},   {B150, 150},     {B200, 200},
+      {B300, 300},   {B600, 600},   {B1200, 1200}, {B1800, 1800}, {B2400, 2400},   {B4800, 4800},
+      {B9600, 9600}, {B19200, 19200}};
+  const speed_t speed = cfgetospeed(&modes);
+  for (const auto& [code, bitsPerSecond] : kSpeeds) {
+    if (code == speed) return bitsPerSecond < kPacedBelowBitsPerSecond ? bitsPerSecond : 0;
+  }
+  return 0;  // B0 (hang up), 38400 and above
+}
+
+std::chrono::steady_clock::time_point TerminalDevice::LineFreeAt(int speed) {
+  // A serial line tells what it still holds; a pseudo-terminal's queue
+  // always reads as empty, so there the count of what was written stands.
+  int queued = 0;
+  const bool pseudoTerminal = [this] {
+    char name[256];
+    return ttyname_r(outputFd_, name, sizeof name) == 0 && std::string_view(name).starts_with("/dev/pts/");
+  }();
+  if (!pseudoTerminal && ioctl(outputFd_, TIOCOUTQ, &queued) == 0) {
+    lineFreeAt_ = Clock::now() + std::chrono::microseconds(static_cast<long long>(queued) * 10 * 1000000 / speed);
+  }
+  return lineFreeAt_;
 }
 
 void TerminalDevice::Suspend() {
@@ -390,8 +463,15 @@ void TerminalDevice::ReadInput(std::vector<InputEvent>& events, bool wait) {
     readAhead_.clear();
     if (!events.empty() || !wait) return;
 
+    WriteHeldFrame(false);
     pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::WakeDescriptor(), POLLIN, 0}};
-    const int timeout = decoder_.HasPending() ? std::max(escapeTimeoutMs_ - waited, 0) : -1;
+    int timeout = decoder_.HasPending() ? std::max(escapeTimeoutMs_ - waited, 0) : -1;
+    if (frameHeld_) {
+      // Wake when the line is free, to write the frame held for it.
+      const auto untilFree = std::chrono::ceil<std::chrono::milliseconds>(lineFreeAt_ - Clock::now()).count();
+      const int freeInMs = static_cast<int>(std::clamp<long long>(untilFree, 0, kWriteTimeoutMs));
+      timeout = timeout < 0 ? freeInMs : std::min(timeout, freeInMs);
+    }
     const int ready = poll(waits, 2, timeout);
     if (ready > 0 && (waits[1].revents & POLLIN) != 0) terminal_signals::DrainWake();
   }
@@ -416,6 +496,11 @@ void TerminalDevice::SilenceSpeaker() {
 }
 
 void TerminalDevice::Sleep(int milliseconds) {
+  // A frame held for a slow line is written during the pause, once the line is free.
+  const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
+  if (frameHeld_ && lineFreeAt_ < end) WriteHeldFrame(true);
+  milliseconds = static_cast<int>(std::max<long long>(
+      std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count(), 0));
   timespec remaining{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
   while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
   }

@@ -75,6 +75,16 @@ class TerminalDevice final : public ConsoleDevice {
   // break and suspend keys into their flags; the quit key ends us here.
   void TakeInputBytes();
   void WriteAll(std::string_view bytes);
+  // On a slow line: its speed in bits a second; 0 on a fast one, where
+  // frames are never held.
+  int SlowLineSpeed() const;
+  // When the bytes already written will have left a line of `speed`.
+  std::chrono::steady_clock::time_point LineFreeAt(int speed);
+  // Renders and writes the last frame presented.
+  void WriteFrame();
+  // Writes a frame held for a slow line once the line is free; with
+  // `waitForLine`, waits for that.
+  void WriteHeldFrame(bool waitForLine);
 
   termios saved_;
   TerminalCapabilities capabilities_;
@@ -104,6 +114,11 @@ class TerminalDevice final : public ConsoleDevice {
   int lastCursorY_ = 1;
   bool havePresented_ = false;
   std::string leftModesReset_;  // what another program may have left on, reset
+  // On a slow line a frame is held while the one before is still being
+  // sent, and a newer one replaces it: what is shown never lags behind
+  // the keys by more than a frame.
+  bool frameHeld_ = false;
+  Clock::time_point lineFreeAt_;  // when what was written will have left
   std::string enterSequence_;
   std::string restoreSequence_;   // for the end: the old size asked back too
   std::string handOverSequence_;  // for another program or a suspend

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <thread>
 
 #include "tests/e2e/EndToEnd.h"
 
@@ -148,14 +150,55 @@ TEST(ConsoleEndToEnd, ATooSmallTerminalGetsANoticeAndARedrawOnceEnlarged) {
   EXPECT_TRUE(terminal.WaitForText(4, "Please enlarge it,"));
   EXPECT_TRUE(terminal.WaitForText(5, "or press Ctrl-C"));
   EXPECT_TRUE(terminal.WaitForText(6, "to leave."));
-  terminal.Resize(100, 30);
-  // Row 1 shows the notice until the demo is drawn again.
-  EXPECT_TRUE(terminal.WaitForText(1, "CONSOLE DEMO"));
-  EXPECT_TRUE(DemoReady(terminal));
-  EXPECT_EQ(terminal.RowText(1).substr(0, 12), "CONSOLE DEMO");
-  EXPECT_EQ(terminal.CellAt(10, 9).text, "\u2554");
+  terminal.Resize(100, 30);  // the screen in the middle: 10 columns and 2 rows in
+  // Row 3 shows the demo's title only once the demo is drawn again.
+  EXPECT_TRUE(terminal.WaitFor([&] { return terminal.RowText(3).substr(10, 12) == "CONSOLE DEMO"; }));
+  EXPECT_TRUE(terminal.WaitForText(14, "Keys:"));
+  EXPECT_EQ(terminal.CellAt(20, 11).text, "\u2554");
   terminal.Send("a");
-  EXPECT_TRUE(terminal.WaitForText(12, "97 "));
+  EXPECT_TRUE(terminal.WaitForText(14, "97 "));
+}
+
+// In a larger terminal the screen stands in the middle, and everything
+// around it is black, after every resize.
+TEST(ConsoleEndToEnd, ALargerTerminalShowsTheScreenCentredOnBlack) {
+  PtyTerminal terminal(DemoOptions());
+  ASSERT_TRUE(DemoReady(terminal));
+  struct Size {
+    int columns, rows;
+    int left, top;  // where the screen starts, less one
+  };
+  const Colour black{false, -1, 0, 0, 0};
+  const Colour blue{false, -1, 0, 0, 0xAA};
+  int cursorColumn = 7;  // on the screen; each key typed shows its code and a blank
+  for (const Size size : {Size{100, 30, 10, 2}, Size{81, 26, 0, 0}, Size{83, 25, 1, 0}}) {
+    terminal.Resize(size.columns, size.rows);
+    const std::string at = std::to_string(size.columns) + " x " + std::to_string(size.rows);
+    ASSERT_TRUE(terminal.WaitFor([&] {
+      return terminal.RowText(12 + size.top).substr(static_cast<std::size_t>(size.left), 5) == "Keys:" &&
+             terminal.CellAt(size.columns, size.rows).background == black;
+    })) << at;
+    terminal.Settle(50);
+    EXPECT_EQ(terminal.RowText(1 + size.top).substr(static_cast<std::size_t>(size.left), 12), "CONSOLE DEMO") << at;
+    EXPECT_EQ(terminal.CellAt(1 + size.left, 1 + size.top).background, blue) << at;
+    EXPECT_EQ(terminal.CellAt(10 + size.left, 9 + size.top).text, "\u2554") << at;
+    for (int row = 1; row <= size.rows; ++row) {
+      for (int column = 1; column <= size.columns; ++column) {
+        const bool onScreen = column > size.left && column <= size.left + 80 && row > size.top && row <= size.top + 25;
+        if (onScreen) continue;
+        const Cell cell = terminal.CellAt(column, row);
+        EXPECT_EQ(cell.background, black) << at << ": " << column << ", " << row;
+        EXPECT_TRUE(cell.text.empty() || cell.text == " ") << at << ": " << column << ", " << row;
+      }
+    }
+    EXPECT_EQ(terminal.CursorColumn(), cursorColumn + size.left) << at;
+    EXPECT_EQ(terminal.CursorRow(), 12 + size.top) << at;
+    terminal.Send("a");
+    EXPECT_TRUE(terminal.WaitForText(12 + size.top, "97 ")) << at;
+    terminal.Send("b");
+    EXPECT_TRUE(terminal.WaitForText(12 + size.top, "98 ")) << at;
+    cursorColumn += 6;
+  }
 }
 
 TEST(ConsoleEndToEnd, CtrlCLeavesFromTheSizeNoticeAsTheNoticeSays) {
@@ -175,11 +218,48 @@ TEST(ConsoleEndToEnd, ContinuingAfterAStopRepaintsTheWholeScreen) {
   const std::size_t before = terminal.Output().size();
   kill(terminal.Pid(), SIGSTOP);
   kill(terminal.Pid(), SIGCONT);
-  EXPECT_TRUE(terminal.WaitFor([&] { return terminal.Output().size() > before + 2000; }));
+  // A repaint from scratch clears the screen and draws it again.
+  EXPECT_TRUE(terminal.WaitFor([&] { return terminal.Output().find("\x1b[2J", before) != std::string::npos; }));
+  EXPECT_TRUE(DemoReady(terminal));
   terminal.Send("\x1a");  // Ctrl-Z: leaves and comes back (nothing can stop it without a shell)
   terminal.Send("q");
   EXPECT_EQ(terminal.WaitForExit(), 0);
   EXPECT_EQ(terminal.ModesText(), FreshModes());
+}
+
+TEST(ConsoleEndToEnd, AFrameTheTerminalTakesNothingOfIsDroppedAndTheNextDrawnWhole) {
+  PtyTerminal terminal(DemoOptions());
+  ASSERT_TRUE(DemoReady(terminal));
+  terminal.Settle(50);
+  terminal.StopOutput(true);
+  terminal.Send("a");
+  // The program gives up on the frame after two seconds without a byte taken.
+  std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+  terminal.StopOutput(false);
+  const std::size_t mark = terminal.Output().size();
+  terminal.Settle(200);
+  EXPECT_EQ(terminal.RowText(12).find("97 "), std::string::npos) << "the dropped frame came after all";
+  terminal.Send("b");
+  EXPECT_TRUE(terminal.WaitForText(12, "97 98 "));
+  EXPECT_NE(terminal.Output().find("\x1b[2J", mark), std::string::npos) << "no repaint from scratch";
+  EXPECT_EQ(terminal.RowText(1).substr(0, 12), "CONSOLE DEMO");
+  EXPECT_EQ(terminal.CellAt(10, 9).text, "\u2554");
+}
+
+// On a slow line frames wait for the line while keys come in: every key
+// still counts, in order, and the last frame shows them all.
+TEST(ConsoleEndToEnd, OnASlowLineEveryKeyCountsAndTheLastFrameIsShown) {
+  PtyTerminal::Options options = DemoOptions();
+  options.lineSpeed = 9600;
+  PtyTerminal terminal(options);
+  ASSERT_TRUE(DemoReady(terminal));
+  for (const char* key : {"a", "b", "c", "d"}) {
+    terminal.Send(key);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));
+  }
+  EXPECT_TRUE(terminal.WaitForText(12, "97 98 99 100 "));
+  terminal.Send("q");
+  EXPECT_EQ(terminal.WaitForExit(), 0);
 }
 
 TEST(ConsoleEndToEnd, WithoutATerminalItSaysSoOnStandardErrorAndFails) {

@@ -52,15 +52,16 @@ inline PtyTerminal::Options ShelfOptions(const TempDisk& disk) {
 
 // Esc, then y once the question shows (typed together they would be
 // Alt+Y); false when the question did not show.
-inline bool ConfirmExit(PtyTerminal& terminal) {
+// `top`: the rows above the screen, in a taller terminal.
+inline bool ConfirmExit(PtyTerminal& terminal, int top = 0) {
   terminal.Send("\x1b");
-  if (!terminal.WaitForText(13, "Are you sure you want to exit? [N]")) return false;
+  if (!terminal.WaitForText(13 + top, "Are you sure you want to exit? [N]")) return false;
   terminal.Send("y");
   return true;
 }
 
-inline bool MenuShown(PtyTerminal& terminal) {
-  return terminal.WaitForText(24, "F3-NOTICE  ESC-Exit") && terminal.WaitForText(20, "Choice :  [ ]");
+inline bool MenuShown(PtyTerminal& terminal, int top = 0) {
+  return terminal.WaitForText(24 + top, "F3-NOTICE  ESC-Exit") && terminal.WaitForText(20 + top, "Choice :  [ ]");
 }
 
 // How often the program has taken the alternate screen, in the form of the

@@ -1,5 +1,7 @@
 #include "tests/e2e/PtyTerminal.h"
 
+#include <thread>
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -10,6 +12,9 @@
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <sys/wait.h>
+#include <algorithm>
+#include <utility>
+#include <thread>
 #include <unistd.h>
 #include <vterm.h>
 
@@ -68,6 +73,25 @@ PtyTerminal::PtyTerminal(const Options& options) {
     _exit(127);
   }
   fcntl(master_, F_SETFD, FD_CLOEXEC);
+  if (options.lineSpeed > 0) {
+    // The master's modes are the line's: what the program reads on its side.
+    termios modes{};
+    tcgetattr(master_, &modes);
+    // The standard speed at or above the one asked for (56,000 is no standard: 57,600).
+    const std::pair<int, speed_t> speeds[] = {{2400, B2400},   {4800, B4800},   {9600, B9600},  {19200, B19200},
+                                              {38400, B38400}, {57600, B57600}, {115200, B115200}};
+    speed_t speed = B115200;
+    for (const auto& [bitsPerSecond, code] : speeds) {
+      if (bitsPerSecond >= options.lineSpeed) {
+        speed = code;
+        break;
+      }
+    }
+    cfsetospeed(&modes, speed);
+    cfsetispeed(&modes, speed);
+    tcsetattr(master_, TCSANOW, &modes);
+  }
+  drainBitsPerSecond_ = options.drainBitsPerSecond;
   vterm_ = vterm_new(options.rows, options.columns);
   vterm_set_utf8(vterm_, 1);
   vterm_output_set_callback(vterm_, ForwardOutput, this);
@@ -93,7 +117,18 @@ bool PtyTerminal::ReadOnce(int timeoutMs) {
   pollfd ready{master_, POLLIN, 0};
   if (poll(&ready, 1, timeoutMs) <= 0) return false;
   char buffer[65536];
-  const ssize_t n = read(master_, buffer, sizeof buffer);
+  std::size_t most = sizeof buffer;
+  if (drainBitsPerSecond_ > 0) {
+    // A slow line: a hundredth of a second's bytes at a time, each after
+    // the line has drained those before it.
+    std::this_thread::sleep_until(drainedAt_);
+    most = static_cast<std::size_t>(std::max(drainBitsPerSecond_ / 10 / 100, 1));
+  }
+  const ssize_t n = read(master_, buffer, most);
+  if (n > 0 && drainBitsPerSecond_ > 0) {
+    drainedAt_ = std::max(drainedAt_, Clock::now()) +
+                 std::chrono::microseconds(static_cast<long long>(n) * 10 * 1000000 / drainBitsPerSecond_);
+  }
   if (n <= 0) {
     if (n < 0 && errno == EINTR) return true;
     hungUp_ = true;  // every program on the terminal has ended
@@ -203,6 +238,13 @@ void PtyTerminal::Resize(int columns, int rows) {
   size.ws_col = static_cast<unsigned short>(columns);
   size.ws_row = static_cast<unsigned short>(rows);
   ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void PtyTerminal::StopOutput(bool stopped) {
+  const int line = open(ptsname(master_), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  if (line < 0) return;
+  tcflow(line, stopped ? TCOOFF : TCOON);
+  close(line);
 }
 
 void PtyTerminal::HangUp() {

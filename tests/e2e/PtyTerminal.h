@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <map>
 #include <optional>
@@ -37,6 +38,12 @@ class PtyTerminal {
         {"TERM", "xterm-256color"}, {"COLORTERM", "truecolor"}, {"LC_ALL", "C.UTF-8"}};
     int columns = 80;
     int rows = 25;
+    // The line's speed in bits a second, as `stty` sets it; 0 leaves the
+    // pseudo-terminal's own.
+    int lineSpeed = 0;
+    // Reads the output no faster than a line of this many bits a second
+    // drains, ten bits a byte, as a serial line would; 0: as it comes.
+    int drainBitsPerSecond = 0;
   };
 
   explicit PtyTerminal(const Options& options);
@@ -64,6 +71,9 @@ class PtyTerminal {
   int CursorRow() const;
 
   void Resize(int columns, int rows);
+  // Stops the terminal taking the program's output, as a terminal's
+  // flow control does (XOFF); and lets it go on.
+  void StopOutput(bool stopped);
   // Closes the terminal as a window that is closed does: the program's
   // reads end and its writes fail.
   void HangUp();
@@ -83,6 +93,8 @@ class PtyTerminal {
   bool ReadOnce(int timeoutMs);
 
   int master_ = -1;
+  int drainBitsPerSecond_ = 0;
+  std::chrono::steady_clock::time_point drainedAt_;  // when what was read so far has left the line
   pid_t pid_ = -1;
   std::optional<int> exitCode_;
   bool hungUp_ = false;

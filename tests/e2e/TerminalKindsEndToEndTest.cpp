@@ -148,9 +148,9 @@ TEST_F(TerminalKinds, ASizeTheReaderChoseIsKeptAtTheEnd) {
   options.rows = 24;
   PtyTerminal terminal(options);
   ASSERT_TRUE(terminal.WaitForText(3, "now 80 x 24."));
-  terminal.Resize(100, 30);
-  ASSERT_TRUE(MenuShown(terminal));
-  ASSERT_TRUE(ConfirmExit(terminal));
+  terminal.Resize(100, 30);  // the screen two rows down
+  ASSERT_TRUE(MenuShown(terminal, 2));
+  ASSERT_TRUE(ConfirmExit(terminal, 2));
   EXPECT_EQ(terminal.WaitForExit(), 0);
   EXPECT_EQ(terminal.Output().find("\x1b[8;24;80t"), std::string::npos);
 }

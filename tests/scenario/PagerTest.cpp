@@ -303,21 +303,26 @@ TEST_F(Pager, NoDocumentBytesReachTheTerminalRaw) {
   console::Renderer renderer(console::ColourDepth::kTrueColour);
   std::string out;
   renderer.Render(Shown(), 2, 24, out);
-  // Every escape is one of the renderer's own: CSI, digits and semicolons,
-  // then m, H, G, C, D or J; no other control character but CR and LF, and no
-  // C1 control encoded as UTF-8.
+  // Every escape is one of the renderer's own: a reverse index, or CSI,
+  // digits and semicolons, then a move, an erase, a repeat or an SGR; no
+  // other control character but CR, LF and BS, and no C1 control encoded
+  // as UTF-8.
   for (std::size_t i = 0; i < out.size(); ++i) {
     const auto byte = static_cast<unsigned char>(out[i]);
     if (byte == 0x1b) {
       ASSERT_LT(i + 1, out.size());
+      if (out[i + 1] == 'M') {
+        ++i;
+        continue;
+      }
       ASSERT_EQ(out[i + 1], '[') << i;
       std::size_t j = i + 2;
       while (j < out.size() && (std::isdigit(static_cast<unsigned char>(out[j])) || out[j] == ';')) ++j;
       ASSERT_LT(j, out.size());
-      ASSERT_NE(std::string("mHGCDJ").find(out[j]), std::string::npos) << "at " << i;
+      ASSERT_NE(std::string("mHGCDABdJKXb").find(out[j]), std::string::npos) << "at " << i;
       i = j;
     } else if (byte < 0x20 || byte == 0x7f) {
-      ASSERT_TRUE(byte == '\r' || byte == '\n') << "control " << int(byte) << " at " << i;
+      ASSERT_TRUE(byte == '\r' || byte == '\n' || byte == '\b') << "control " << int(byte) << " at " << i;
     } else if (byte == 0xC2) {
       ASSERT_LT(i + 1, out.size());
       ASSERT_GE(static_cast<unsigned char>(out[i + 1]), 0xA0) << "C1 control at " << i;

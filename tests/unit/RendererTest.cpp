@@ -5,10 +5,15 @@
 namespace console {
 namespace {
 
-// A renderer that has already drawn a blank grey-on-black screen.
+// A renderer that has already drawn a blank grey-on-black screen and
+// written grey text on it, so that the terminal is in grey on black.
 struct Drawn {
   explicit Drawn(ColourDepth depth) : renderer(depth) {
     std::string ignored;
+    renderer.Render(screen, 1, 1, ignored);
+    Write(1, 1, "x", 0x07);
+    renderer.Render(screen, 1, 1, ignored);
+    Write(1, 1, " ", 0x07);
     renderer.Render(screen, 1, 1, ignored);
   }
   std::string Render(int cursorX = 1, int cursorY = 1) {
@@ -23,13 +28,31 @@ struct Drawn {
   ScreenBuffer screen;
 };
 
-TEST(Renderer, TheFirstFrameIsDrawnWholeAfterAResetAndClear) {
-  Renderer renderer(ColourDepth::k16);
-  ScreenBuffer screen;
-  std::string out;
-  renderer.Render(screen, 1, 1, out);
-  EXPECT_EQ(out.substr(0, 19), "\x1b[0m\x1b[H\x1b[2J\x1b[37;40m");
-  EXPECT_EQ(out.size(), 19u + 2000u + 24u * 2u + 3u);  // 24 "\r\n" row starts, one move home
+// What xterm and its family can do beyond moves and colours.
+RendererOptions XtermOptions() {
+  RendererOptions options;
+  options.erasesInBackground = options.canEraseToRowEnd = options.canEraseCharacters = options.canEraseBelow = true;
+  options.canRepeat = options.canMoveToRow = true;
+  return options;
+}
+
+TEST(Renderer, TheFirstFrameStartsFromAResetAndClearsWhereTheTerminalCan) {
+  {
+    Renderer renderer(ColourDepth::k16, XtermOptions());
+    ScreenBuffer screen;
+    std::string out;
+    renderer.Render(screen, 1, 1, out);
+    EXPECT_EQ(out, "\x1b[0;40m\x1b[2J\x1b[H");
+  }
+  {
+    // Without an erase every cell is written.
+    Renderer renderer(ColourDepth::k16);
+    ScreenBuffer screen;
+    std::string out;
+    renderer.Render(screen, 1, 1, out);
+    EXPECT_EQ(out.substr(0, 10), "\x1b[H\x1b[0;40m");
+    EXPECT_EQ(out.size(), 10u + 2000u + 24u * 2u + 3u);  // 24 "\r\n" row starts, one move home
+  }
 }
 
 TEST(Renderer, AnUnchangedFrameWritesNothingAtEveryDepth) {
@@ -72,7 +95,7 @@ TEST(Renderer, BrightTextUsesBrightColoursOrBold) {
       {ColourDepth::k256, "\x1b[38;5;227;48;5;19mA\x1b[38;5;248;48;5;16mB"},
       {ColourDepth::k16, "\x1b[93;44mA\x1b[37;40mB"},
       {ColourDepth::k8, "\x1b[1;33;44mA\x1b[0;37;40mB"},
-      {ColourDepth::kMonochrome, "\x1b[7mA\x1b[0mB"},
+      {ColourDepth::kMonochrome, "\x1b[7mA\x1b[mB"},
   };
   for (const Case& c : cases) {
     Drawn drawn(c.depth);
@@ -120,7 +143,8 @@ TEST(Renderer, UsesTheCheapestCursorMove) {
       {"back along the row", {{10, 4, "a"}}, 5, 4, "\x1b[4;10Ha\x1b[5G"},
       {"the start of the next row", {{10, 4, "a"}, {1, 5, "b"}}, 2, 5, "\x1b[4;10Ha\r\nb"},
       {"a row or two down is a line feed and a move along", {{10, 4, "a"}, {11, 6, "b"}}, 12, 6, "\x1b[4;10Ha\n\nb"},
-      {"another row is a full move", {{10, 4, "a"}, {12, 9, "b"}}, 13, 9, "\x1b[4;10Ha\x1b[9;12Hb"},
+      {"another row: a blank rewritten and a move down", {{10, 4, "a"}, {12, 9, "b"}}, 13, 9, "\x1b[4;10Ha \x1b[5Bb"},
+      {"back along the row by a relative move", {{10, 4, "abcdefghij"}}, 15, 4, "\x1b[4;10Habcdefghij\x1b[5D"},
       {"home", {{10, 4, "a"}}, 1, 1, "\x1b[4;10Ha\x1b[H"},
   };
   for (const Case& c : cases) {
@@ -137,13 +161,43 @@ TEST(Renderer, MovingTheHighlightBetweenTwoLinesIsTheLeastATerminalNeeds) {
   drawn.Write(27, 5, "1. Aldoria  ", 0x0F);
   drawn.Write(27, 7, "2. Lumeris1 ", 0x4F);
   const std::string out = drawn.Render(38, 20);
-  EXPECT_EQ(out, "\x1b[5;27H\x1b[40m1. Aldoria  \x1b[7;27H\x1b[41m2. Lumeris1 \x1b[20;38H");
+  EXPECT_EQ(out, "\x1b[5;27H\x1b[40m1. Aldoria  \x1b[7;27H\x1b[41m2. Lumeris1 \x1b[13B\b");
+}
+
+TEST(Renderer, UsesTheFormsTheTerminalOffers) {
+  struct Case {
+    const char* name;
+    std::string_view text;
+    int x, y;
+    int cursorX, cursorY;
+    std::string expected;
+  };
+  const Case cases[] = {
+      {"a row move where the column is right", "", 1, 1, 38, 20, "\x1b[20d"},
+      // From column 38: back to the row's start, two blanks rewritten.
+      {"a run of one character is repeated", "========", 3, 1, 38, 1, "\r  \x1b[30m=\x1b[7b\x1b[38G"},
+      {"a short run is written", "==", 3, 1, 38, 1, "\r  \x1b[30m==\x1b[38G"},
+  };
+  for (const Case& c : cases) {
+    Renderer renderer(ColourDepth::k16, XtermOptions());
+    ScreenBuffer screen;
+    std::string ignored;
+    renderer.Render(screen, 38, 1, ignored);
+    for (std::size_t i = 0; i < c.text.size(); ++i) {
+      screen.SetCell(c.x + static_cast<int>(i), c.y, static_cast<std::uint8_t>(c.text[i]), 0x00);
+    }
+    std::string out;
+    renderer.Render(screen, c.cursorX, c.cursorY, out);
+    EXPECT_EQ(out, c.expected) << c.name;
+  }
 }
 
 TEST(Renderer, AfterInvalidateTheNextFrameIsWhole) {
   Drawn drawn(ColourDepth::k16);
   drawn.renderer.Invalidate();
-  EXPECT_EQ(drawn.Render().substr(0, 11), "\x1b[0m\x1b[H\x1b[2J");
+  const std::string out = drawn.Render();
+  EXPECT_EQ(out.substr(0, 10), "\x1b[H\x1b[0;40m");  // from an unknown state: a reset
+  EXPECT_EQ(out.size(), 10u + 2000u + 24u * 2u + 3u);
 }
 
 TEST(Renderer, AfterTheLastColumnOnlyTheColumnIsUnknown) {
@@ -175,7 +229,7 @@ TEST(Renderer, RunsOfBlanksAreErasedWhereTheTerminalErasesInTheirColour) {
   const Case cases[] = {
       // Text at columns 5 to 44 of rows 3 and 4 goes; row 3 keeps a '|' at 60:
       // its blanks up to there are erased in one, and so is the rest from row 4.
-      {"erase characters, then the rest of the screen", erasing, "\x1b[3;5H\x1b[55X\n\x1b[J\x1b[H"},
+      {"erase characters, then the rest of the row", erasing, "\n\n\x1b[59X\n\x1b[K\x1b[H"},
       {"no erase in the background colour: blanks", noBackgroundErase,
        "\x1b[3;5H" + std::string(40, ' ') + "\n\x1b[5G" + std::string(40, ' ') + "\x1b[H"},
   };
