@@ -695,7 +695,7 @@ void PagerEveryPageTurnBesideLess(benchmark::State& state) {
   // A page is on the screen when its first line with text is on its row.
   const auto shown = [&](const PtyTerminal& terminal, int first, int perPage, int rowOffset) {
     for (int i = 0; i < perPage && first + i < static_cast<int>(lines.size()); ++i) {
-      const std::string mark = Trimmed(lines[static_cast<std::size_t>(first + i)]);
+      const std::string mark = Trimmed(lines[static_cast<std::size_t>(first) + static_cast<std::size_t>(i)]);
       if (!mark.empty()) return Contains(terminal.RowText(rowOffset + i), mark);
     }
     return true;

@@ -21,7 +21,7 @@ Console::Console(ConsoleDevice& device, const ScreenBuffer& screen, int cursorX,
     cursorX_ = cursorX;
     cursorY_ = cursorY;
   }
-  textAttribute_ = screen_.Attribute(cursorX_, cursorY_) & ~kBlinkBit;
+  textAttribute_ = static_cast<std::uint8_t>(screen_.Attribute(cursorX_, cursorY_) & ~kBlinkBit);
 }
 
 void Console::SetWindow(int x1, int y1, int x2, int y2) {

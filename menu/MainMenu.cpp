@@ -32,7 +32,7 @@ void Shelf::DrawMainMenu() {
   console_.WriteChar(' ');
   console_.WriteNumber(state_.date.day);
   console_.WriteChar(' ');
-  console_.WriteText(kMonthNames[(state_.date.month + 11) % 12]);  // month 1 is entry 0
+  console_.WriteText(kMonthNames[(state_.date.month + 11u) % 12u]);  // month 1 is entry 0
   console_.WriteChar(' ');
   console_.WriteNumber(state_.date.year);
   console_.SetTextColour(9);

@@ -132,7 +132,7 @@ void InstallHandlers() {
     wakePipe[0] = wakePipe[1] = -1;
   }
   for (const int signal : {SIGINT, SIGWINCH, SIGTSTP, SIGCONT}) Install(signal, OnFlagSignal, SA_RESTART);
-  for (const int signal : kFatalSignals) Install(signal, OnFatalSignal, SA_RESETHAND | SA_NODEFER);
+  for (const int signal : kFatalSignals) Install(signal, OnFatalSignal, static_cast<int>(SA_RESETHAND | SA_NODEFER));
   Install(SIGCHLD, SIG_DFL, 0);
 }
 

@@ -66,7 +66,7 @@ TEST_F(InstallContents, TheInstallHoldsStrippedProgramsTheDocumentsAManualPageAn
 TEST(DebianPackage, HoldsTheInstallUnderUsrWithItsFieldsAndPassesLintian) {
   if (RunProgram({"dpkg-deb", "--version"}).exitCode != 0) GTEST_SKIP() << "no dpkg-deb here";
   const testing_support::TempDirectory output;
-  const CommandResult cpack = RunProgram({CPACK_COMMAND, "--config", BUILD_DIR "/CPackConfig.cmake", "-B", output.Path()});
+  const CommandResult cpack = RunProgram({CPACK_COMMAND, "--config", std::string(BUILD_DIR) + "/CPackConfig.cmake", "-B", output.Path()});
   ASSERT_EQ(cpack.exitCode, 0) << cpack.out << cpack.err;
   const std::string architecture = Trimmed(RunProgram({"dpkg", "--print-architecture"}).out);
   const std::string package = output.PathOf("orvel-poetry_" PROJECT_VERSION "_" + architecture + ".deb");

@@ -28,6 +28,7 @@ constexpr std::array<std::string_view, 12> kMonths = {
 struct Month {
   int year;
   int month;
+  // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy 14 misreads a defaulted comparison
   auto operator<=>(const Month&) const = default;
 };
 

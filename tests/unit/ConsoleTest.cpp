@@ -256,17 +256,17 @@ TEST_F(ConsoleTest, ABreakDuringWritesEndsTheProgramAtTheNextOperation) {
       {"KeyPressed", [](Console& c) { c.KeyPressed(); }},
   };
   for (const Case& c : cases) {
-    ScriptedDevice device;
-    Console console(device);
-    device.BreakAfterChecks(2);
-    console.WriteText("one");
-    console.WriteChar(' ');
-    EXPECT_THROW(c.operation(console), BreakExit) << c.name;
+    ScriptedDevice caseDevice;
+    Console caseConsole(caseDevice);
+    caseDevice.BreakAfterChecks(2);
+    caseConsole.WriteText("one");
+    caseConsole.WriteChar(' ');
+    EXPECT_THROW(c.operation(caseConsole), BreakExit) << c.name;
     // Nothing of the operation happened; the "^C" follows what was written.
-    EXPECT_EQ(RowText(console.Screen(), 1, 1, 8), "one ^C  ") << c.name;
-    EXPECT_EQ(console.CursorY(), 2) << c.name;
-    EXPECT_TRUE(device.sounds.empty()) << c.name;
-    EXPECT_EQ(device.presentCount, 1) << c.name;
+    EXPECT_EQ(RowText(caseConsole.Screen(), 1, 1, 8), "one ^C  ") << c.name;
+    EXPECT_EQ(caseConsole.CursorY(), 2) << c.name;
+    EXPECT_TRUE(caseDevice.sounds.empty()) << c.name;
+    EXPECT_EQ(caseDevice.presentCount, 1) << c.name;
   }
 }
 
