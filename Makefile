@@ -30,6 +30,7 @@ test: configure web
 	@scripts/quietly $(SANITIZE_BUILD)/configure.log cmake -S . -B $(SANITIZE_BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPOETRY_SANITIZE=ON
 	@scripts/quietly $(SANITIZE_BUILD)/build.log cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	@scripts/run-tests $(SANITIZE_BUILD) $(JOBS)
+	@scripts/run-gates $(BUILD) $(JOBS)
 
 # The web edition: a static folder with index.html at its top.
 web:

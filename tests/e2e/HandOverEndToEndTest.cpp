@@ -12,7 +12,7 @@ namespace {
 class HandOver : public ::testing::Test {
  protected:
   HandOver() { disk.Write("Lyrix.INI", kWhiteOnBlackSettings); }
-  TempDisk disk({"shelf"});
+  TempDisk disk = TempDisk({"shelf"});
 };
 
 bool FramedMenuShown(PtyTerminal& terminal) {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "menu/CollectionDocuments.h"
 #include "tests/install/InstalledDisk.h"
 
 namespace install_tests {
@@ -11,21 +12,22 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kInstalledFiles = {
-    "bin/orvel-poetry",
-    "libexec/orvel-poetry/shelf",
-    "libexec/orvel-poetry/Sela",
-    "libexec/orvel-poetry/Ombrela",
-    "share/orvel-poetry/Aldoria.doc",
-    "share/orvel-poetry/Lumeris1.doc",
-    "share/orvel-poetry/Lumeris2.doc",
-    "share/orvel-poetry/Vanto.doc",
-    "share/orvel-poetry/Norvak.doc",
-    "share/man/man1/orvel-poetry.1.gz",
-    "share/applications/orvel-poetry.desktop",
-    "share/doc/orvel-poetry/copyright",
-    "share/doc/orvel-poetry/changelog.gz",
-};
+const std::vector<std::string> kInstalledFiles = [] {
+  std::vector<std::string> files = {
+      "bin/orvel-poetry",
+      "libexec/orvel-poetry/shelf",
+      "libexec/orvel-poetry/Sela",
+      "libexec/orvel-poetry/Ombrela",
+      "share/man/man1/orvel-poetry.1.gz",
+      "share/applications/orvel-poetry.desktop",
+      "share/doc/orvel-poetry/copyright",
+      "share/doc/orvel-poetry/changelog.gz",
+  };
+  for (const std::string_view document : menu::kCollectionDocuments) {
+    files.push_back("share/orvel-poetry/" + std::string(document));
+  }
+  return files;
+}();
 
 std::string ReadFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -215,7 +215,7 @@ TEST_F(HelpAndNotice, TheNoticeShowsItsTextsWithinItsWindow) {
 
 TEST_F(HelpAndNotice, AnyPlainKeyClosesThemAndIsUsedUp) {
   const console::ScreenBuffer menu = MenuWaiting();
-  for (const std::uint8_t opener : {console::kF1, console::kF3}) {
+  for (const std::uint8_t opener : {console::keys::kF1, console::keys::kF3}) {
     for (const char* closer : {"\x1b", "\r", "q", " ", "3"}) {
       DrawMenu();
       device.TypeExtended(opener);
@@ -252,7 +252,7 @@ TEST_F(HelpAndNotice, AnExtendedClosingKeyLeavesItsSecondCodeToTheMenu) {
     EXPECT_EQ(shelf.Windows().WindowCount(), c.windows);
     EXPECT_EQ(shelf.State().selection, c.selection);
   }
-  for (const std::uint8_t opener : {console::kF1, console::kF3}) {
+  for (const std::uint8_t opener : {console::keys::kF1, console::keys::kF3}) {
     DrawMenu();
     device.TypeExtended(opener);
     device.TypeExtended(60);  // F2 closes it and chooses the setup
