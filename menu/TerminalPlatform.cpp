@@ -2,13 +2,14 @@
 
 #include <optional>
 #include <csignal>
-#include <ctime>
 #include <spawn.h>
 #include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
+
+#include "menu/LocalDate.h"
 
 extern char** environ;
 
@@ -58,13 +59,7 @@ std::optional<pid_t> Spawn(const std::string& path, const std::string& name) {
 
 }  // namespace
 
-CalendarDate TerminalPlatform::Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return CalendarDate{static_cast<std::uint16_t>(local.tm_year + 1900), static_cast<std::uint16_t>(local.tm_mon + 1),
-                      static_cast<std::uint16_t>(local.tm_mday), static_cast<std::uint16_t>(local.tm_wday)};
-}
+CalendarDate TerminalPlatform::Today() { return LocalToday(); }
 
 void TerminalPlatform::StartProgram(std::string_view fileName) {
   for (const std::string& name : CandidateFiles(fileName)) {

@@ -79,9 +79,8 @@ TEST_F(Launcher, AFirstStartFromAnywhereSetsUpPagesAndRunsTheViewerWithSettingsI
   for (const char* name : kProgramNames) {
     EXPECT_EQ(fs::read_symlink(disk + "/" + name), prefix + "/libexec/orvel-poetry/" + name);
   }
-  for (const std::string_view document : menu::kCollectionDocuments) {
-    const std::string name(document);
-    EXPECT_EQ(fs::read_symlink(disk + "/" + name), prefix + "/share/orvel-poetry/" + name);
+  for (const std::string_view name : menu::kCollectionDocuments) {
+    EXPECT_EQ(fs::read_symlink(fs::path(disk) / name), fs::path(prefix) / "share/orvel-poetry" / name);
   }
 }
 
