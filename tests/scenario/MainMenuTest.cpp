@@ -78,60 +78,7 @@ TEST_F(MainMenu, DrawsTheTitleBarTheKeyBarAndTheMenuBox) {
 }
 
 // The main menu as it waits for a key, Monday the 3rd of September 1990.
-constexpr testing_support::ScreenPicture kWaitingMenu = {R"(
-╔═════════════════════════════════════════════════════════════════════════════╗
-║   MAIN MENU            ORVEL POETRY  1980-1990            Mon 3 Sep 1990    ║
-╚═════════════════════════════════════════════════════════════════════════════╝
-                ╔════════════════════════════════════════════╗
-                ║                                            ║
-                ║         1. Aldoria                         ║
-                ║                                            ║
-                ║         2. Lumeris1                        ║
-                ║                                            ║
-                ║         3. Lumeris2                        ║
-                ║                                            ║
-                ║         4. Vanto                           ║
-                ║                                            ║
-                ║         5. Norvak                          ║
-                ║                                            ║
-                ║         6. Selantara                       ║
-                ║                                            ║
-                ║         7. Dereduze  (EGA Only)            ║
-                ║                                            ║
-                ║         Choice :  [ ]                      ║
-                ║                                            ║
-                ╚════════════════════════════════════════════╝
-╔═════════════════════════════════════════════════════════════════════════════╗
-║ F1-Help  F2-SetUp  Select by number or use arrow keys. F3-NOTICE  ESC-Exit  ║
-╚═════════════════════════════════════════════════════════════════════════════╝
-)",
-                                              R"(
-ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg:
-ggggcccccccccggggggggggggbbbbbbbbbbbbbbbbbbbbbbbggggggggggggccccccccccccccggggg:
-ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg:
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWHHHHHHHHHHWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWRRRRRRRRRRRRRWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg:
-ggyyyyyyyyyyyyyyyyyggcccccccccccccccccccccccccccccccccccgyyyyyyyyyyyyyyyyyyyggg:
-ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg:
-)"};
+const testing_support::PictureFile kWaitingMenu = testing_support::LoadPicture("main-menu");
 
 TEST_F(MainMenu, WaitsForAKeyShowingThisScreenCellForCell) {
   DrawMenu();
@@ -249,60 +196,7 @@ TEST_F(MainMenu, AnExtendedKeyActsAsItsSecondCode) {
 class ExitQuestion : public MainMenu {};
 
 // The exit question over the main menu, its N in red.
-constexpr testing_support::ScreenPicture kExitQuestion = {R"(
-╔═════════════════════════════════════════════════════════════════════════════╗
-║   MAIN MENU            ORVEL POETRY  1980-1990            Mon 3 Sep 1990    ║
-╚═════════════════════════════════════════════════════════════════════════════╝
-                ╔════════════════════════════════════════════╗
-                ║                                            ║
-                ║         1. Aldoria                         ║
-                ║                                            ║
-                ║         2. Lumeris1                        ║
-                ║                                            ║
-                ║         3. Lumeris2                        ║
-                ║                                            ║
-              ╔════════════════════════════════════════════════╗
-              ║    Are you sure you want to exit? [N]          ║
-              ║                                                ║
-              ╚════════════════════════════════════════════════╝
-                ║         6. Selantara                       ║
-                ║                                            ║
-                ║         7. Dereduze  (EGA Only)            ║
-                ║                                            ║
-                ║         Choice :  [ ]                      ║
-                ║                                            ║
-                ╚════════════════════════════════════════════╝
-╔═════════════════════════════════════════════════════════════════════════════╗
-║ F1-Help  F2-SetUp  Select by number or use arrow keys. F3-NOTICE  ESC-Exit  ║
-╚═════════════════════════════════════════════════════════════════════════════╝
-)",
-                                              R"(
-ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg:
-ggggcccccccccggggggggggggbbbbbbbbbbbbbbbbbbbbbbbggggggggggggccccccccccccccggggg:
-ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg:
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWHHHHHHHHHHWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::
-::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWRWWWWWWWWWWWW::::::::::::::::
-::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::
-::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWRRRRRRRRRRRRRWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg:
-ggyyyyyyyyyyyyyyyyyggcccccccccccccccccccccccccccccccccccgyyyyyyyyyyyyyyyyyyyggg:
-ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg:
-)"};
+const testing_support::PictureFile kExitQuestion = testing_support::LoadPicture("exit-question");
 
 TEST_F(ExitQuestion, ShowsThisScreenCellForCell) {
   DrawMenu();
