@@ -78,9 +78,10 @@ PictureFile LoadPicture(std::string_view name) {
   return picture;
 }
 
-std::string PictureDifference(const console::ScreenBuffer& screen, const PictureFile& picture) {
+std::string PictureDifference(const console::ScreenBuffer& screen, const PictureFile& picture,
+                              CellComparison comparison) {
   if (!picture.error.empty()) return picture.error;
-  const std::string difference = PictureDifference(screen, picture.Picture(), picture.legend);
+  const std::string difference = PictureDifference(screen, picture.Picture(), picture.legend, comparison);
   if (difference.empty()) return "";
   return "picture " + picture.name + ".screen: " + difference;
 }

@@ -40,6 +40,7 @@ PictureFile LoadPicture(std::string_view name);
 
 // Empty when `screen` shows the picture cell for cell; otherwise a report of
 // the difference, or of why the picture could not be read.
-std::string PictureDifference(const console::ScreenBuffer& screen, const PictureFile& picture);
+std::string PictureDifference(const console::ScreenBuffer& screen, const PictureFile& picture,
+                              CellComparison comparison = CellComparison::kExact);
 
 }  // namespace testing_support

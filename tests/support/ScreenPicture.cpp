@@ -53,6 +53,20 @@ char LetterOf(std::uint8_t attribute, const AttributeLegend& legend) {
   return kUnknownLetter;
 }
 
+// Whether a cell shown with `shown` and `character` has the attribute that
+// `letter` stands for, by the rule of `comparison`.
+bool SameAttribute(char letter, std::uint8_t shown, std::uint8_t character, const AttributeLegend& legend,
+                   CellComparison comparison) {
+  if (letter == kUnknownLetter) return false;
+  if (LetterOf(shown, legend) == letter) return true;
+  const bool blank = character == 0 || character == ' ' || character == 255;
+  if (comparison != CellComparison::kAsSeen || !blank) return false;
+  for (const AttributeLetter& entry : legend) {
+    if (entry.letter == letter) return (entry.attribute & 0x70) == (shown & 0x70);
+  }
+  return false;
+}
+
 // A picture literal's rows: the line end that opens the raw string is dropped.
 std::vector<std::string_view> Rows(std::string_view picture) {
   if (!picture.empty() && picture.front() == '\n') picture.remove_prefix(1);
@@ -162,7 +176,7 @@ std::string AttributePicture(const console::ScreenBuffer& screen, const Attribut
 }
 
 std::string PictureDifference(const console::ScreenBuffer& screen, const ScreenPicture& picture,
-                              const AttributeLegend& legend) {
+                              const AttributeLegend& legend, CellComparison comparison) {
   Cells expectedGlyphs;
   Cells expectedLetters;
   if (std::string wrong = ReadPicture(picture.characters, true, " ", expectedGlyphs); !wrong.empty()) {
@@ -187,7 +201,7 @@ std::string PictureDifference(const console::ScreenBuffer& screen, const ScreenP
         first = "first difference at " + where;
         first += ": the picture has \"" + glyph + "\", the screen shows \"" + shownGlyphs.At(x, y);
         first += "\" (code " + std::to_string(screen.Character(x, y)) + ")";
-      } else if (letter[0] == kUnknownLetter || LetterOf(shownAttribute, legend) != letter[0]) {
+      } else if (!SameAttribute(letter[0], shownAttribute, screen.Character(x, y), legend, comparison)) {
         first = "first difference at " + where;
         first += ": the picture has attribute letter '" + letter + "', the screen shows " + AttributeName(shownAttribute);
       }
