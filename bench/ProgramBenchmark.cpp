@@ -30,6 +30,7 @@
 
 #include "bench/ProcessMemory.h"
 #include "bench/VerseDocuments.h"
+#include "menu/MenuLayout.h"
 #include "tests/e2e/EndToEnd.h"
 #include "tests/e2e/PtyTerminal.h"
 #include "viewer/SelantaraPages.h"
@@ -188,18 +189,19 @@ bool MenuOnScreen(const PtyTerminal& terminal) {
          Contains(terminal.RowText(2), "MAIN MENU");
 }
 
-int EntryRow(int entry) { return 4 + 2 * entry; }
+using menu::EntryRow;
+using menu::kEntryColumn;
 
 // The highlight's and the menu box's colours and where each entry's label
 // ends, read off the first frame, where entry 1 is highlighted.
 struct MenuLayout {
   explicit MenuLayout(const PtyTerminal& terminal)
-      : highlight(terminal.CellAt(27, EntryRow(1)).background),
-        plain(terminal.CellAt(27, EntryRow(2)).background),
+      : highlight(terminal.CellAt(kEntryColumn, EntryRow(1)).background),
+        plain(terminal.CellAt(kEntryColumn, EntryRow(2)).background),
         keyBar(terminal.CellAt(79, 25).background) {
     for (int entry = 1; entry <= 7; ++entry) {
-      int last = 27;
-      for (int column = 27; column <= 61; ++column) {
+      int last = kEntryColumn;
+      for (int column = kEntryColumn; column < menu::kMenuBoxRight; ++column) {
         if (terminal.CellAt(column, EntryRow(entry)).text != " ") last = column;
       }
       labelEnd[entry] = last;
@@ -207,7 +209,7 @@ struct MenuLayout {
   }
 
   bool Label(const PtyTerminal& terminal, int entry, const e2e::Colour& background) const {
-    for (int column = 27; column <= labelEnd[entry]; ++column) {
+    for (int column = kEntryColumn; column <= labelEnd[entry]; ++column) {
       if (!(terminal.CellAt(column, EntryRow(entry)).background == background)) return false;
     }
     return true;

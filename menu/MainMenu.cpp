@@ -1,6 +1,7 @@
 #include <array>
 
 #include "console/Codes.h"
+#include "menu/MenuLayout.h"
 #include "menu/Shelf.h"
 
 namespace menu {
@@ -48,7 +49,7 @@ void Shelf::DrawMainMenu() {
   console_.SetTextColour(14);
   WriteAt(57, 1, "F3-NOTICE  ESC-Exit");
 
-  OpenWindow(17, 4, 62, 22, 15, 0, 15, 0);  // the menu box
+  OpenWindow(kMenuBoxLeft, kMenuBoxTop, kMenuBoxRight, kMenuBoxBottom, 15, 0, 15, 0);  // the menu box
   state_.selection = 1;
   for (int entry = 1; entry <= kEntries; ++entry) DrawEntryLine(entry, entry == 1 ? kHighlight : kPlain);
   console_.SetTextColour(4);
@@ -58,7 +59,7 @@ void Shelf::DrawMainMenu() {
 
 void Shelf::DrawEntryLine(int entry, int background) {
   console_.SetBackground(background);
-  WriteAt(10, 2 * entry, kCollections[static_cast<std::size_t>(entry - 1)].label);
+  WriteAt(kEntryLabelX, EntryLabelY(entry), kCollections[static_cast<std::size_t>(entry - 1)].label);
 }
 
 void Shelf::RunMenuKeys() {
