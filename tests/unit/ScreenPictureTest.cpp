@@ -77,8 +77,9 @@ TEST(ScreenPicture, AsSeenABlanksTextColourDoesNotCount) {
   for (const Case& c : cases) {
     console::ScreenBuffer screen;
     screen.SetCell(1, 1, c.character, c.attribute);
-    std::string characters = c.character == 'A' ? "A" : c.character == 0 ? "\u2400" : c.character == 255 ? "\u237D" : "";
-    characters = "\n" + characters + std::string(25, '\n');
+    std::string characters = "\n";
+    characters += c.character == 'A' ? "A" : c.character == 0 ? "\u2400" : c.character == 255 ? "\u237D" : "";
+    characters.append(25, '\n');
     const ScreenPicture picture = {characters, attributes};
     EXPECT_EQ(PictureDifference(screen, picture, legend).empty(), c.exactMatch) << c.name;
     EXPECT_EQ(PictureDifference(screen, picture, legend, CellComparison::kAsSeen).empty(), c.asSeenMatch) << c.name;
