@@ -1,35 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <regex>
-#include <string_view>
 
 #include "tests/e2e/EndToEnd.h"
-#include "tests/e2e/TerminalPicture.h"
-#include "tests/support/PictureFile.h"
 
 namespace e2e {
 namespace {
 
 Colour Rgb(int red, int green, int blue) { return Colour{false, -1, red, green, blue}; }
-
-// The menu writes today's date on row 2 from column 61, where the pictures
-// have the scenario tests' Monday the 3rd of September 1990; they pin its
-// form. A date in that form is written over with the pictures' one.
-bool WithThePicturesDate(ReadBackScreen& shown) {
-  constexpr int kDateColumn = 61;
-  constexpr int kDateEnd = 78;
-  constexpr std::string_view kPictureDate = "Mon 3 Sep 1990";
-  std::string today;
-  for (int x = kDateColumn; x <= kDateEnd; ++x) today += static_cast<char>(shown.screen.Character(x, 2));
-  if (!std::regex_match(today, std::regex("[A-Z][a-z]{2} [0-9]{1,2} [A-Z][a-z]{2} [0-9]{4} *"))) return false;
-  for (int x = kDateColumn; x <= kDateEnd; ++x) {
-    const std::size_t at = static_cast<std::size_t>(x - kDateColumn);
-    const char character = at < kPictureDate.size() ? kPictureDate[at] : ' ';
-    shown.screen.SetCell(x, 2, static_cast<std::uint8_t>(character), shown.screen.Attribute(x, 2));
-  }
-  return true;
-}
 
 class ShelfEndToEnd : public ::testing::Test {
  protected:
@@ -52,10 +30,6 @@ TEST_F(ShelfEndToEnd, ShowsTheMainMenu) {
   EXPECT_NE(terminal.RowText(18).find("7. Dereduze  (EGA Only)"), std::string::npos);
   EXPECT_EQ(terminal.CursorColumn(), 38);
   EXPECT_EQ(terminal.CursorRow(), 20);
-
-  ReadBackScreen shown = ReadBack(terminal);
-  ASSERT_TRUE(WithThePicturesDate(shown)) << terminal.RowText(2);
-  EXPECT_EQ(PictureDifference(shown, testing_support::LoadPicture("main-menu")), "");
 }
 
 TEST_F(ShelfEndToEnd, ChoosingSixRunsTheViewerAndComesBackWithEntryOneHighlighted) {

@@ -1,7 +1,7 @@
 #include "tests/support/PictureFile.h"
 
+#include <charconv>
 #include <fstream>
-#include <sstream>
 #include <vector>
 
 namespace testing_support {
@@ -35,23 +35,31 @@ bool TakeSection(const std::vector<std::string>& lines, std::size_t& at, std::st
   return true;
 }
 
-// One legend line: "L 0xNN words...".
+// One legend line: "L 0xNN words...", for a letter not yet in the legend.
 bool ReadLegendLine(const std::string& line, AttributeLegend& legend) {
   if (line.size() < 6 || line[1] != ' ' || line.compare(2, 2, "0x") != 0) return false;
+  for (const AttributeLetter& entry : legend) {
+    if (entry.letter == line[0]) return false;
+  }
   if (line.size() > 6 && line[6] != ' ') return false;
-  std::size_t used = 0;
-  const unsigned long attribute = std::stoul(line.substr(4, 2), &used, 16);
-  if (used != 2) return false;
-  legend.push_back({line[0], static_cast<std::uint8_t>(attribute)});
+  std::uint8_t attribute = 0;
+  const char* digits = line.data() + 4;
+  const auto [end, failure] = std::from_chars(digits, digits + 2, attribute, 16);
+  if (failure != std::errc() || end != digits + 2) return false;
+  legend.push_back({line[0], attribute});
   return true;
 }
 
 }  // namespace
 
 PictureFile LoadPicture(std::string_view name) {
+  return ReadPictureFile(std::string(PICTURES_DIR) + "/" + std::string(name) + ".screen");
+}
+
+PictureFile ReadPictureFile(const std::string& path) {
   PictureFile picture;
-  picture.name = name;
-  const std::string path = std::string(PICTURES_DIR) + "/" + picture.name + ".screen";
+  const std::size_t slash = path.rfind('/');
+  picture.name = path.substr(slash == std::string::npos ? 0 : slash + 1);
   std::ifstream in(path);
   if (!in) {
     picture.error = "cannot read " + path;
@@ -71,7 +79,7 @@ PictureFile LoadPicture(std::string_view name) {
   }
   for (++at; at < lines.size(); ++at) {
     if (!ReadLegendLine(lines[at], picture.legend)) {
-      picture.error = path + ": line " + std::to_string(at + 1) + " is not \"L 0xNN name\"";
+      picture.error = path + ": line " + std::to_string(at + 1) + " is not \"L 0xNN name\" for a new letter L";
       return picture;
     }
   }
@@ -83,7 +91,7 @@ std::string PictureDifference(const console::ScreenBuffer& screen, const Picture
   if (!picture.error.empty()) return picture.error;
   const std::string difference = PictureDifference(screen, picture.Picture(), picture.legend, comparison);
   if (difference.empty()) return "";
-  return "picture " + picture.name + ".screen: " + difference;
+  return "picture " + picture.name + ": " + difference;
 }
 
 }  // namespace testing_support

@@ -37,6 +37,8 @@ struct PictureFile {
 // Reads tests/pictures/NAME.screen; a file that is missing or malformed
 // gives a picture whose `error` says why.
 PictureFile LoadPicture(std::string_view name);
+// The same for a picture file at `path`.
+PictureFile ReadPictureFile(const std::string& path);
 
 // Empty when `screen` shows the picture cell for cell; otherwise a report of
 // the difference, or of why the picture could not be read.
