@@ -82,8 +82,8 @@ std::optional<ConsoleFont> ReadPsf2(const std::vector<std::uint8_t>& bytes) {
       }
       const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
       if (at + length > bytes.size()) break;
-      char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
-      for (std::size_t i = 1; i < length; ++i) codePoint = (codePoint << 6) | (bytes[at + i] & 0x3F);
+      char32_t codePoint = length == 1 ? char32_t{lead} : char32_t{lead} & (char32_t{0x7F} >> length);
+      for (std::size_t i = 1; i < length; ++i) codePoint = (codePoint << 6) | (char32_t{bytes[at + i]} & 0x3F);
       at += length;
       if (!inSequence) font.glyphOfCodePoint.emplace(codePoint, g);
     }

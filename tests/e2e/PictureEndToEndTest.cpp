@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
 #include <string>
 #include <string_view>
 
@@ -15,6 +15,24 @@
 namespace e2e {
 namespace {
 
+// Whether `text` has the form of "Mon 3 Sep 1990", blanks after it: letters
+// ('a'), digits ('9', '0' for one that may be missing) and blanks as `form` shows.
+bool HasForm(std::string_view text, std::string_view form) {
+  std::size_t at = 0;
+  for (const char want : form) {
+    const char got = at < text.size() ? text[at] : ' ';
+    const bool letter = std::isalpha(static_cast<unsigned char>(got)) != 0;
+    const bool digit = std::isdigit(static_cast<unsigned char>(got)) != 0;
+    if (want == '0' && !digit) continue;  // an optional digit, not there
+    if ((want == 'a' && !letter) || (want == '9' && !digit) || (want == ' ' && got != ' ')) return false;
+    ++at;
+  }
+  for (; at < text.size(); ++at) {
+    if (text[at] != ' ') return false;
+  }
+  return true;
+}
+
 // The menu writes today's date on row 2 from column 61, where the pictures
 // have the scenario tests' Monday the 3rd of September 1990; they pin its
 // form. A date in that form is written over with the pictures' one.
@@ -24,7 +42,7 @@ void WithThePicturesDate(ReadBackScreen& shown) {
   constexpr std::string_view kPictureDate = "Mon 3 Sep 1990";
   std::string today;
   for (int x = kDateColumn; x <= kDateEnd; ++x) today += static_cast<char>(shown.screen.Character(x, 2));
-  if (!std::regex_match(today, std::regex("[A-Z][a-z]{2} [0-9]{1,2} [A-Z][a-z]{2} [0-9]{4} *"))) return;
+  if (!HasForm(today, "aaa 90 aaa 9999")) return;
   for (int x = kDateColumn; x <= kDateEnd; ++x) {
     const std::size_t at = static_cast<std::size_t>(x - kDateColumn);
     const char character = at < kPictureDate.size() ? kPictureDate[at] : ' ';
