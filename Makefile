@@ -82,8 +82,8 @@ web:
 
 # Builds everything and runs every test: unit, scenario, end-to-end, the
 # install and the web edition's in a browser; then all of it again built
-# with the address and undefined-behaviour sanitizers. One line a phase;
-# the first that fails ends the run.
+# with the address and undefined-behaviour sanitizers; then the gates of
+# scripts/run-gates. One line a phase; the first that fails ends the run.
 TEST_OPTIONS = -DPOETRY_BUILD_TESTS=ON
 SANITIZE_OPTIONS = $(TEST_OPTIONS) -DPOETRY_SANITIZE=ON
 test:
@@ -93,3 +93,4 @@ test:
 	@$(call phase,testing (plain),$(call run_tests,$(BUILD),plain))
 	@$(call phase,building with the sanitizers,$(call configure_tree,$(SANITIZE_BUILD),$(SANITIZE_OPTIONS)) && $(call build_tree,$(SANITIZE_BUILD)))
 	@$(call phase,testing (address and undefined-behaviour sanitizers),$(call run_tests,$(SANITIZE_BUILD),sanitizers))
+	@$(call phase,the gates (warnings as errors; fuzzers; benchmarks; clang-tidy),$(AS_OWNER) scripts/run-gates $(BUILD) $(JOBS))

@@ -34,6 +34,7 @@
 
 #include "bench/ProcessMemory.h"
 #include "bench/VerseDocuments.h"
+#include "menu/MenuLayout.h"
 #include "tests/e2e/EndToEnd.h"
 #include "tests/e2e/PtyTerminal.h"
 #include "viewer/SelantaraPages.h"
@@ -192,18 +193,19 @@ bool MenuOnScreen(const PtyTerminal& terminal) {
          Contains(terminal.RowText(2), "MAIN MENU");
 }
 
-int EntryRow(int entry) { return 4 + 2 * entry; }
+using menu::EntryRow;
+using menu::kEntryColumn;
 
 // The highlight's and the menu box's colours and where each entry's label
 // ends, read off the first frame, where entry 1 is highlighted.
 struct MenuLayout {
   explicit MenuLayout(const PtyTerminal& terminal)
-      : highlight(terminal.CellAt(27, EntryRow(1)).background),
-        plain(terminal.CellAt(27, EntryRow(2)).background),
+      : highlight(terminal.CellAt(kEntryColumn, EntryRow(1)).background),
+        plain(terminal.CellAt(kEntryColumn, EntryRow(2)).background),
         keyBar(terminal.CellAt(79, 25).background) {
     for (int entry = 1; entry <= 7; ++entry) {
-      int last = 27;
-      for (int column = 27; column <= 61; ++column) {
+      int last = kEntryColumn;
+      for (int column = kEntryColumn; column < menu::kMenuBoxRight; ++column) {
         if (terminal.CellAt(column, EntryRow(entry)).text != " ") last = column;
       }
       labelEnd[entry] = last;
@@ -211,7 +213,7 @@ struct MenuLayout {
   }
 
   bool Label(const PtyTerminal& terminal, int entry, const e2e::Colour& background) const {
-    for (int column = 27; column <= labelEnd[entry]; ++column) {
+    for (int column = kEntryColumn; column <= labelEnd[entry]; ++column) {
       if (!(terminal.CellAt(column, EntryRow(entry)).background == background)) return false;
     }
     return true;
@@ -699,7 +701,7 @@ void PagerEveryPageTurnBesideLess(benchmark::State& state) {
   // A page is on the screen when its first line with text is on its row.
   const auto shown = [&](const PtyTerminal& terminal, int first, int perPage, int rowOffset) {
     for (int i = 0; i < perPage && first + i < static_cast<int>(lines.size()); ++i) {
-      const std::string mark = Trimmed(lines[static_cast<std::size_t>(first + i)]);
+      const std::string mark = Trimmed(lines[static_cast<std::size_t>(first) + static_cast<std::size_t>(i)]);
       if (!mark.empty()) return Contains(terminal.RowText(rowOffset + i), mark);
     }
     return true;

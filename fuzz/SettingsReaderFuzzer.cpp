@@ -21,8 +21,22 @@ void Check(bool condition, const char* what) {
   }
 }
 
-std::string ScratchFile() {
-  return "/tmp/settings-fuzz-" + std::to_string(getpid()) + ".ini";
+// One scratch file for the whole run, already unlinked (tmpfile), so that
+// nothing is left behind however the run ends; the reader opens it afresh
+// through its descriptor's name.
+std::FILE* ScratchFile() {
+  static std::FILE* const file = std::tmpfile();
+  Check(file != nullptr, "cannot create the scratch file");
+  return file;
+}
+
+std::string ScratchPath() { return "/proc/self/fd/" + std::to_string(fileno(ScratchFile())); }
+
+void Rewrite(std::FILE* file, const std::string& text) {
+  std::rewind(file);
+  Check(ftruncate(fileno(file), 0) == 0, "cannot empty the scratch file");
+  Check(std::fwrite(text.data(), 1, text.size(), file) == text.size() && std::fflush(file) == 0,
+        "cannot write the scratch file");
 }
 
 }  // namespace
@@ -33,13 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   menu::StringTextSource source(text);
   const menu::SettingsState fromMemory = menu::ReadSettings(source);
 
-  const std::string path = ScratchFile();
-  FILE* file = std::fopen(path.c_str(), "wb");
-  Check(file != nullptr, "cannot write the scratch file");
-  std::fwrite(text.data(), 1, text.size(), file);
-  std::fclose(file);
+  Rewrite(ScratchFile(), text);
   menu::TextFileReader reader;
-  Check(reader.Open(path), "cannot read the scratch file");
+  Check(reader.Open(ScratchPath()), "cannot read the scratch file");
   const menu::SettingsState fromFile = menu::ReadSettings(reader);
   reader.Close();
 

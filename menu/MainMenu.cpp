@@ -2,6 +2,7 @@
 
 #include "console/Codes.h"
 #include "console/Colours.h"
+#include "menu/MenuLayout.h"
 #include "menu/Shelf.h"
 
 namespace menu {
@@ -51,7 +52,7 @@ void Shelf::DrawMainMenu() {
   console_.SetTextColour(kYellow);
   WriteAt(57, 1, "F3-NOTICE  ESC-Exit");
 
-  OpenWindow(17, 4, 62, 22, kWhite, kBlack, kWhite, kBlack);  // the menu box
+  OpenWindow(kMenuBoxLeft, kMenuBoxTop, kMenuBoxRight, kMenuBoxBottom, kWhite, kBlack, kWhite, kBlack);  // the menu box
   state_.selection = 1;
   for (int entry = 1; entry <= kEntries; ++entry) DrawEntryLine(entry, entry == 1 ? kHighlight : kPlain);
   console_.SetTextColour(kRed);
@@ -61,7 +62,7 @@ void Shelf::DrawMainMenu() {
 
 void Shelf::DrawEntryLine(int entry, int background) {
   console_.SetBackground(background);
-  WriteAt(10, 2 * entry, kCollections[static_cast<std::size_t>(entry - 1)].label);
+  WriteAt(kEntryLabelX, EntryLabelY(entry), kCollections[static_cast<std::size_t>(entry - 1)].label);
 }
 
 void Shelf::RunMenuKeys() {

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "console/Colours.h"
+#include "menu/CollectionDocuments.h"
 
 namespace menu {
 
@@ -43,12 +44,14 @@ struct Collection {
   std::string_view fileName;  // the document shown by the pager, or the program started
 };
 
+// Entries 1 to 5 are the collection documents, in the build list's order.
+static_assert(kCollectionDocuments.size() == 5, "the menu has five document entries");
 inline constexpr std::array<Collection, 7> kCollections = {{
-    {"1. Aldoria", "Aldoria.doc"},
-    {"2. Lumeris1", "Lumeris1.doc"},
-    {"3. Lumeris2", "Lumeris2.doc"},
-    {"4. Vanto", "Vanto.doc"},
-    {"5. Norvak", "Norvak.doc"},
+    {"1. Aldoria", kCollectionDocuments[0]},
+    {"2. Lumeris1", kCollectionDocuments[1]},
+    {"3. Lumeris2", kCollectionDocuments[2]},
+    {"4. Vanto", kCollectionDocuments[3]},
+    {"5. Norvak", kCollectionDocuments[4]},
     {"6. Selantara", "Sela.exe"},
     {"7. Dereduze  (EGA Only)", "Ombrela.exe"},
 }};

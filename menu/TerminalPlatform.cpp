@@ -1,7 +1,6 @@
 #include "menu/TerminalPlatform.h"
 
 #include <csignal>
-#include <ctime>
 #include <optional>
 #include <spawn.h>
 #include <string>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "console/terminal/ProgramHandOver.h"
+#include "menu/LocalDate.h"
 
 namespace menu {
 
@@ -57,13 +57,7 @@ std::optional<pid_t> Spawn(const std::string& path, const std::string& name) {
 
 }  // namespace
 
-CalendarDate TerminalPlatform::Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return CalendarDate{static_cast<std::uint16_t>(local.tm_year + 1900), static_cast<std::uint16_t>(local.tm_mon + 1),
-                      static_cast<std::uint16_t>(local.tm_mday), static_cast<std::uint16_t>(local.tm_wday)};
-}
+CalendarDate TerminalPlatform::Today() { return LocalToday(); }
 
 void TerminalPlatform::StartProgram(std::string_view fileName) {
   for (const std::string& name : CandidateFiles(fileName)) {

@@ -10,6 +10,7 @@
 set(PACKAGING_DIR ${CMAKE_BINARY_DIR}/packaging)
 set(DOC_DIR share/doc/${POETRY_PACKAGE})
 
+list(JOIN POETRY_DOCUMENTS " " POETRY_DOCUMENTS_WORDS)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/orvel-poetry.in ${PACKAGING_DIR}/orvel-poetry @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/orvel-poetry.1 ${PACKAGING_DIR}/orvel-poetry.1 @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog ${PACKAGING_DIR}/changelog COPYONLY)

@@ -9,7 +9,8 @@ namespace web {
 namespace {
 
 std::uint32_t Little32(const std::vector<std::uint8_t>& bytes, std::size_t at) {
-  return bytes[at] | (bytes[at + 1] << 8) | (bytes[at + 2] << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
+  return static_cast<std::uint32_t>(bytes[at]) | (static_cast<std::uint32_t>(bytes[at + 1]) << 8) |
+         (static_cast<std::uint32_t>(bytes[at + 2]) << 16) | (static_cast<std::uint32_t>(bytes[at + 3]) << 24);
 }
 
 bool ReadGlyphs(const std::vector<std::uint8_t>& bytes, std::size_t start, std::size_t count, std::size_t size,
@@ -38,7 +39,7 @@ std::optional<ConsoleFont> ReadPsf1(const std::vector<std::uint8_t>& bytes) {
   for (std::size_t g = 0; g < count && at + 1 < bytes.size(); ++g) {
     bool inSequence = false;
     while (at + 1 < bytes.size()) {
-      const char32_t word = bytes[at] | (bytes[at + 1] << 8);
+      const char32_t word = static_cast<char32_t>(bytes[at]) | (static_cast<char32_t>(bytes[at + 1]) << 8);
       at += 2;
       if (word == 0xFFFF) break;
       if (word == 0xFFFE) inSequence = true;
@@ -81,8 +82,8 @@ std::optional<ConsoleFont> ReadPsf2(const std::vector<std::uint8_t>& bytes) {
       }
       const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
       if (at + length > bytes.size()) break;
-      char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
-      for (std::size_t i = 1; i < length; ++i) codePoint = (codePoint << 6) | (bytes[at + i] & 0x3F);
+      char32_t codePoint = length == 1 ? char32_t{lead} : char32_t{lead} & (char32_t{0x7F} >> length);
+      for (std::size_t i = 1; i < length; ++i) codePoint = (codePoint << 6) | (char32_t{bytes[at + i]} & 0x3F);
       at += length;
       if (!inSequence) font.glyphOfCodePoint.emplace(codePoint, g);
     }

@@ -11,6 +11,7 @@
 #include "console/Colours.h"
 #include "console/Console.h"
 #include "console/web/WebDevice.h"
+#include "menu/CollectionDocuments.h"
 #include "menu/Shelf.h"
 #include "web/WebPlatform.h"
 #include "windows/WindowStack.h"
@@ -24,13 +25,12 @@ namespace {
 // holding the settings file; the documents come with the page.
 constexpr const char* kDiskFolder = "/disk";
 constexpr const char* kDocumentsFolder = "/documents";
-constexpr const char* kDocuments[] = {"Aldoria.doc", "Lumeris1.doc", "Lumeris2.doc", "Vanto.doc", "Norvak.doc"};
 
 // Puts the documents beside the settings file, fresh from the page each time.
 void PlaceDocuments() {
-  for (const char* name : kDocuments) {
-    const std::string from = std::string(kDocumentsFolder) + "/" + name;
-    const std::string to = std::string(kDiskFolder) + "/" + name;
+  for (const std::string_view name : menu::kCollectionDocuments) {
+    const std::string from = std::string(kDocumentsFolder) + "/" + std::string(name);
+    const std::string to = std::string(kDiskFolder) + "/" + std::string(name);
     std::FILE* in = std::fopen(from.c_str(), "rb");
     if (in == nullptr) continue;
     std::FILE* out = std::fopen(to.c_str(), "wb");

@@ -3,9 +3,9 @@
 #include <emscripten.h>
 
 #include <array>
-#include <ctime>
 #include <utility>
 
+#include "menu/LocalDate.h"
 #include "ombrela/Ombrela.h"
 #include "viewer/Viewer.h"
 
@@ -28,14 +28,7 @@ constexpr std::array<std::pair<std::string_view, Program>, 2> kPrograms = {{
 
 }  // namespace
 
-menu::CalendarDate WebPlatform::Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  return menu::CalendarDate{static_cast<std::uint16_t>(local.tm_year + 1900),
-                            static_cast<std::uint16_t>(local.tm_mon + 1), static_cast<std::uint16_t>(local.tm_mday),
-                            static_cast<std::uint16_t>(local.tm_wday)};
-}
+menu::CalendarDate WebPlatform::Today() { return menu::LocalToday(); }
 
 void WebPlatform::StartProgram(std::string_view fileName) {
   for (const auto& [name, program] : kPrograms) {

@@ -45,7 +45,7 @@ class WindowStack {
 
   console::Console& console_;
   SaveAreaBudget budget_;
-  std::int8_t windowCount_ = 0;
+  int windowCount_ = 0;
   std::uint8_t screenWidth_ = console::kScreenWidth;
   std::uint8_t screenHeight_ = console::kScreenHeight;
   // Entry 0 stands for the whole screen; 1 to windowCount_ are open windows.

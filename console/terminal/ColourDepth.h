@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <string_view>
 
+#include "console/PcTables.h"
+
 namespace console {
 
 // How many colours the terminal can show, best first.
@@ -12,10 +14,6 @@ enum class ColourDepth {
   k16,          // the sixteen ANSI colours
   k8,           // eight colours, bold for the bright ones
   kMonochrome,  // bold and reverse video only
-};
-
-struct Rgb {
-  std::uint8_t red, green, blue;
 };
 
 // The PC's sixteen text colours as the CGA shows them (brown is #AA5500).

@@ -7,7 +7,8 @@ namespace console {
 
 // The console in a browser page. The page's script draws the frames on its
 // canvas, sounds the tones and hands over the keys; every wait gives the
-// page back to the browser until a key comes or the time is up.
+// page back to the browser until a key comes or the time is up. What crosses
+// between the module and the page is listed in console/web/PageLink.md.
 class WebDevice : public ConsoleDevice {
  public:
   void Present(const ScreenBuffer& screen, int cursorX, int cursorY) override;

@@ -18,7 +18,7 @@ bool QuestionShown(PtyTerminal& terminal) {
 }
 
 TEST(ColourSetupEndToEnd, TheFirstStartAsksBeforeTheMenuAndLeavesTheExactFile) {
-  TempDisk disk{{"shelf"}};
+  TempDisk disk({"shelf"});
   PtyTerminal terminal(ShelfOptions(disk));
   ASSERT_TRUE(QuestionShown(terminal));
   EXPECT_NE(terminal.RowText(7).find("ORVEL POETRY SETUP"), std::string::npos);
@@ -59,7 +59,7 @@ TEST(ColourSetupEndToEnd, ChosenColoursAreRememberedAndUsedForTheDocuments) {
 }
 
 TEST(ColourSetupEndToEnd, AFileThatCannotBeWrittenIsReportedAndTheMenuGoesOn) {
-  TempDisk disk{{"shelf"}};
+  TempDisk disk({"shelf"});
   std::filesystem::create_directory(disk.Path() + "/Lyrix.INI");
   PtyTerminal terminal(ShelfOptions(disk));
   ASSERT_TRUE(QuestionShown(terminal));
@@ -85,7 +85,7 @@ TEST(ColourSetupEndToEnd, NamesBesideTheFileAreLeftAloneAndTheMenuComesBack) {
        [](const TempDisk& d) { symlink(d.PathOf("Other.txt").c_str(), d.PathOf("Lyrix.INI.new").c_str()); }},
   };
   for (const Case& c : cases) {
-    TempDisk disk{{"shelf"}};
+    TempDisk disk({"shelf"});
     disk.Write("Lyrix.INI", "Y\r\n1\r\n14\r\n");
     disk.Write("Other.txt", "not for the menu");
     c.place(disk);
@@ -110,7 +110,7 @@ TEST(ColourSetupEndToEnd, NamesBesideTheFileAreLeftAloneAndTheMenuComesBack) {
 }
 
 TEST(ColourSetupEndToEnd, ASaveThatCannotTakeTheLockIsReportedAndTheMenuGoesOn) {
-  TempDisk disk{{"shelf"}};
+  TempDisk disk({"shelf"});
   disk.Write("Lyrix.INI", "Y\r\n1\r\n14\r\n");
   const int held = open(disk.Path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   ASSERT_EQ(flock(held, LOCK_EX), 0);

@@ -17,7 +17,7 @@ namespace {
 class HandOver : public ::testing::Test {
  protected:
   HandOver() { disk.Write("Lyrix.INI", kWhiteOnBlackSettings); }
-  TempDisk disk{{"shelf"}};
+  TempDisk disk = TempDisk({"shelf"});
 };
 
 // The menu, whole and framed, drawn again after the program it started.

@@ -191,7 +191,7 @@ TEST(PagerEndToEnd, AChosenCollectionPagesAndEscReturnsToTheMenu) {
 }
 
 TEST(PagerEndToEnd, AMissingDocumentShowsTheMessage) {
-  TempDisk disk{{"shelf"}};
+  TempDisk disk({"shelf"});
   disk.Write("Lyrix.INI", kWhiteOnBlackSettings);
   PtyTerminal terminal(ShelfOptions(disk));
   ASSERT_TRUE(MenuShown(terminal));

@@ -62,7 +62,7 @@ class TerminalKinds : public ::testing::Test {
     options.environment = environment;
     return options;
   }
-  TempDisk disk{{"shelf"}};
+  TempDisk disk = TempDisk({"shelf"});
 };
 
 // The red bar on entry 2, in whatever palette the terminal has.

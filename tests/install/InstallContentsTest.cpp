@@ -4,6 +4,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "menu/CollectionDocuments.h"
 #include "tests/install/InstalledDisk.h"
 
 namespace install_tests {
@@ -11,23 +12,24 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> kInstalledFiles = {
-    "bin/orvel-poetry",
-    "libexec/orvel-poetry/shelf",
-    "libexec/orvel-poetry/Sela",
-    "libexec/orvel-poetry/Ombrela",
-    "share/orvel-poetry/Aldoria.doc",
-    "share/orvel-poetry/Lumeris1.doc",
-    "share/orvel-poetry/Lumeris2.doc",
-    "share/orvel-poetry/Vanto.doc",
-    "share/orvel-poetry/Norvak.doc",
-    "share/man/man1/orvel-poetry.1.gz",
-    "share/applications/orvel-poetry.desktop",
-    "share/icons/hicolor/scalable/apps/orvel-poetry.svg",
-    "share/doc/orvel-poetry/copyright",
-    "share/doc/orvel-poetry/changelog.gz",
-    "share/doc/orvel-poetry/examples/sshd_config",
-};
+const std::vector<std::string> kInstalledFiles = [] {
+  std::vector<std::string> files = {
+      "bin/orvel-poetry",
+      "libexec/orvel-poetry/shelf",
+      "libexec/orvel-poetry/Sela",
+      "libexec/orvel-poetry/Ombrela",
+      "share/man/man1/orvel-poetry.1.gz",
+      "share/applications/orvel-poetry.desktop",
+      "share/icons/hicolor/scalable/apps/orvel-poetry.svg",
+      "share/doc/orvel-poetry/copyright",
+      "share/doc/orvel-poetry/changelog.gz",
+      "share/doc/orvel-poetry/examples/sshd_config",
+  };
+  for (const std::string_view document : menu::kCollectionDocuments) {
+    files.push_back("share/orvel-poetry/" + std::string(document));
+  }
+  return files;
+}();
 
 // Debian's own: in the package, never under a plain install's prefix.
 const std::string kLintianOverrides = "share/lintian/overrides/orvel-poetry";
@@ -76,7 +78,7 @@ TEST_F(InstallContents, TheInstallHoldsStrippedProgramsTheDocumentsAManualPageAn
 TEST(DebianPackage, HoldsTheInstallUnderUsrWithItsFieldsAndPassesLintian) {
   if (RunProgram({"dpkg-deb", "--version"}).exitCode != 0) GTEST_SKIP() << "no dpkg-deb here";
   const testing_support::TempDirectory output;
-  const CommandResult cpack = RunProgram({CPACK_COMMAND, "--config", BUILD_DIR "/CPackConfig.cmake", "-B", output.Path()});
+  const CommandResult cpack = RunProgram({CPACK_COMMAND, "--config", std::string(BUILD_DIR) + "/CPackConfig.cmake", "-B", output.Path()});
   ASSERT_EQ(cpack.exitCode, 0) << cpack.out << cpack.err;
   const std::string architecture = Trimmed(RunProgram({"dpkg", "--print-architecture"}).out);
   const std::string package = output.PathOf("orvel-poetry_" PROJECT_VERSION "_" + architecture + ".deb");

@@ -29,7 +29,7 @@ class InstalledDisk : public ::testing::Test {
 
   std::string Launcher() const { return prefix + "/bin/orvel-poetry"; }
   std::string Home(const std::string& reader) const {
-    const std::string home = scratch.PathOf("home of " + reader);
+    std::string home = scratch.PathOf("home of " + reader);
     std::filesystem::create_directories(home);
     return home;
   }

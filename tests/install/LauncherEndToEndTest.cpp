@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "menu/CollectionDocuments.h"
 #include "tests/install/InstalledDisk.h"
 
 namespace install_tests {
@@ -14,7 +15,6 @@ using e2e::MenuShown;
 using e2e::PtyTerminal;
 
 constexpr const char* kProgramNames[] = {"shelf", "Sela", "Ombrela"};
-constexpr const char* kDocumentNames[] = {"Aldoria.doc", "Lumeris1.doc", "Lumeris2.doc", "Vanto.doc", "Norvak.doc"};
 
 bool QuestionShown(PtyTerminal& terminal) {
   return terminal.WaitForText(16, "Do you have a color screen? [ ]");
@@ -79,8 +79,8 @@ TEST_F(Launcher, AFirstStartFromAnywhereSetsUpPagesAndRunsTheViewerWithSettingsI
   for (const char* name : kProgramNames) {
     EXPECT_EQ(fs::read_symlink(disk + "/" + name), prefix + "/libexec/orvel-poetry/" + name);
   }
-  for (const char* name : kDocumentNames) {
-    EXPECT_EQ(fs::read_symlink(disk + "/" + name), prefix + "/share/orvel-poetry/" + name);
+  for (const std::string_view name : menu::kCollectionDocuments) {
+    EXPECT_EQ(fs::read_symlink(fs::path(disk) / name), fs::path(prefix) / "share/orvel-poetry" / name);
   }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "console/Codes.h"
 #include "tests/support/MenuFixture.h"
 
 namespace menu {
@@ -25,121 +26,15 @@ class HelpAndNotice : public MenuFixture {
 };
 
 // The help screen over the main menu; column 80 stays as the menu left it.
-constexpr testing_support::ScreenPicture kHelpScreen = {R"(
-╔═════════════════════════════════════════════════════════════════════════════╗
-║                                HELP                     ORVEL POETRY        ║
-║                                ----                                         ║
-║  COMMAND                             OPERATION                              ║
-║                                                                             ║
-║    ↑ ↓      : Moves the red highlighter bar up and down the screen.         ║
-║    ←┘       : Enters your selection once it is highlighted.                 ║
-║ CHOICE [ ]  : Enter the number or key of your choice.                       ║
-║    ESC      : Exits from the program.                                       ║
-║   F1 key    : Obtains help.                                                 ║
-║   F2 key    : Runs through the SETUP for the package.                       ║
-║                                                                             ║
-║                                                                             ║
-║  1.  Aldoria           :  First Collection.                                 ║
-║  2.  Lumeris           :  Self Search poetry                                ║
-║  3.  Vanto             :  General poetry collection                         ║
-║  4.  Norvak            :  Poetry written in Norvak and USA                  ║
-║  5.  Selantara         :  From my first Selantara trip                      ║
-║  6.  Ombrela           :  An EGA experiment                                 ║
-║  7.  Author's Notice   :  Copyrite Notice                                   ║
-║                                                                             ║
-║                                                                             ║
-║                                                                             ║
-║                   Press SPACE BAR when ready....                            ║
-╚═════════════════════════════════════════════════════════════════════════════╝
-)",
-                                              R"(
-WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW:
-W................................WWWW.....................YYYYYYYYYYYY........W:
-W................................WWWW.........................................W:
-W..YYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYYY..............................W:
-W.............................................................................W:
-W....CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC.........W:
-W....CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC.................W:
-W.CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC.......................W:
-W..CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC.......................................W:
-W..CCCCCCCCCCCCCCCCCCCCCCCCCC.................................................W:
-W..CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC.......................W:
-W.............................................................................W:
-W.............................................................................W:
-W..CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC.................................W:
-W..CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC................................W:
-W..CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC.........................W:
-W..CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC..................W:
-W..CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC......................W:
-W..CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC.................................W:
-W..CCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCCC...................................W:
-W.............................................................................W:
-W.............................................................................W:
-W.............................................................................W:
-W...................CCCCCCCCCCCCCCCCCCCCCCCCCCCCCC............................W:
-WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW:
-)"};
+const testing_support::PictureFile kHelpScreen = testing_support::LoadPicture("help-screen");
 
 // The notice window over the main menu.
-constexpr testing_support::ScreenPicture kNoticeWindow = {R"(
-╔═════════════════════════════════════════════════════════════════════════════╗
-║   MAIN MENU            ORVEL POETRY  1980-1990            Mon 3 Sep 1990    ║
-╚═════════════════════════════════════════════════════════════════════════════╝
-                ╔════════════════════════════════════════════╗
-         ╔═════════════════════════════════════════════════════════╗
-         ║                                                         ║
-         ║  This program and the collection of poetry              ║
-         ║  was written by :                                       ║
-         ║                                                         ║
-         ║         Edwin Tallis Orvel, of Orvel Poetry             ║
-         ║         14 Lantern Row, Hollowmere                      ║
-         ║         Brennoch Vale  VK4 7QT                          ║
-         ║                                                         ║
-         ║  I won't ask for money.  There's really no point!       ║
-         ║                                                         ║
-         ║  The poems on this disk are the author's own work and   ║
-         ║  remain his copyright.  You may copy the disk whole and ║
-         ║  give it away, or show the poems on any screen, so long ║
-         ║  as nothing is changed, sold or passed off as another's.║
-         ║                                                         ║
-         ╚═════════════════════════════════════════════════════════╝
-                ╚════════════════════════════════════════════╝
-╔═════════════════════════════════════════════════════════════════════════════╗
-║ F1-Help  F2-SetUp  Select by number or use arrow keys. F3-NOTICE  ESC-Exit  ║
-╚═════════════════════════════════════════════════════════════════════════════╝
-)",
-                                              R"(
-ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg:
-ggggcccccccccggggggggggggbbbbbbbbbbbbbbbbbbbbbbbggggggggggggccccccccccccccggggg:
-ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg:
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-:::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::
-:::::::::W.........................................................W::::::::::::
-:::::::::W..WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW..............W::::::::::::
-:::::::::W..WWWWWWWWWWWWWWWW.......................................W::::::::::::
-:::::::::W.........................................................W::::::::::::
-:::::::::W..WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW.............W::::::::::::
-:::::::::W..WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW......................W::::::::::::
-:::::::::W..WWWWWWWWWWWWWWWWWWWWWWWWWWWWW..........................W::::::::::::
-:::::::::W.........................................................W::::::::::::
-:::::::::W..WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW.......W::::::::::::
-:::::::::W.........................................................W::::::::::::
-:::::::::W..WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW...W::::::::::::
-:::::::::W..WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW.W::::::::::::
-:::::::::W..WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW.W::::::::::::
-:::::::::W..WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::
-:::::::::W.........................................................W::::::::::::
-:::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg:
-ggyyyyyyyyyyyyyyyyyggcccccccccccccccccccccccccccccccccccgyyyyyyyyyyyyyyyyyyyggg:
-ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg:
-)"};
+const testing_support::PictureFile kNoticeWindow = testing_support::LoadPicture("notice-window");
 
 TEST_F(HelpAndNotice, EachShowsItsScreenCellForCell) {
   const struct {
     std::uint8_t scanCode;
-    const testing_support::ScreenPicture& picture;
+    const testing_support::PictureFile& picture;
   } cases[] = {{59, kHelpScreen}, {61, kNoticeWindow}};
   for (const auto& c : cases) {
     MenuWaiting();
@@ -214,7 +109,7 @@ TEST_F(HelpAndNotice, TheNoticeShowsItsTextsWithinItsWindow) {
 
 TEST_F(HelpAndNotice, AnyPlainKeyClosesThemAndIsUsedUp) {
   const console::ScreenBuffer menu = MenuWaiting();
-  for (const std::uint8_t opener : {59, 61}) {
+  for (const std::uint8_t opener : {console::keys::kF1, console::keys::kF3}) {
     for (const char* closer : {"\x1b", "\r", "q", " ", "3"}) {
       DrawMenu();
       device.TypeExtended(opener);
@@ -251,7 +146,7 @@ TEST_F(HelpAndNotice, AnExtendedClosingKeyLeavesItsSecondCodeToTheMenu) {
     EXPECT_EQ(shelf.Windows().WindowCount(), c.windows);
     EXPECT_EQ(shelf.State().selection, c.selection);
   }
-  for (const std::uint8_t opener : {59, 61}) {
+  for (const std::uint8_t opener : {console::keys::kF1, console::keys::kF3}) {
     DrawMenu();
     device.TypeExtended(opener);
     device.TypeExtended(60);  // F2 closes it and chooses the setup

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "menu/MenuLayout.h"
 #include "tests/support/MenuFixture.h"
 
 namespace menu {
@@ -8,10 +9,6 @@ namespace {
 using testing_support::MenuFixture;
 using testing_support::RowHasAttribute;
 using testing_support::RowText;
-
-// Screen rows and column of the menu box's entry lines.
-int EntryRow(int entry) { return 4 + 2 * entry; }
-constexpr int kEntryColumn = 27;
 
 class MainMenu : public MenuFixture {
  protected:
@@ -57,13 +54,12 @@ TEST_F(MainMenu, DrawsTheTitleBarTheKeyBarAndTheMenuBox) {
 
   EXPECT_EQ(RowText(screen, 4, 17, 62), "\xc9" + std::string(44, '\xcd') + "\xbb");
   EXPECT_EQ(RowText(screen, 22, 17, 62), "\xc8" + std::string(44, '\xcd') + "\xbc");
-  const char* labels[] = {"1. Aldoria", "2. Lumeris1", "3. Lumeris2", "4. Vanto", "5. Norvak", "6. Selantara",
-                          "7. Dereduze  (EGA Only)"};
   for (int entry = 1; entry <= 7; ++entry) {
-    const std::string label = labels[entry - 1];
-    EXPECT_EQ(RowText(screen, EntryRow(entry), 27, 26 + static_cast<int>(label.size())), label);
+    const std::string label(kCollections[static_cast<std::size_t>(entry - 1)].label);
+    const int labelEnd = kEntryColumn + static_cast<int>(label.size()) - 1;
+    EXPECT_EQ(RowText(screen, EntryRow(entry), kEntryColumn, labelEnd), label);
     const int attribute = entry == 1 ? 0x4F : 0x0F;
-    EXPECT_TRUE(RowHasAttribute(screen, EntryRow(entry), 27, 26 + static_cast<int>(label.size()), attribute));
+    EXPECT_TRUE(RowHasAttribute(screen, EntryRow(entry), kEntryColumn, labelEnd, attribute));
   }
   EXPECT_EQ(RowText(screen, 20, 27, 39), "Choice :  [ ]");
   EXPECT_TRUE(RowHasAttribute(screen, 20, 27, 39, 0x04));
@@ -78,60 +74,7 @@ TEST_F(MainMenu, DrawsTheTitleBarTheKeyBarAndTheMenuBox) {
 }
 
 // The main menu as it waits for a key, Monday the 3rd of September 1990.
-constexpr testing_support::ScreenPicture kWaitingMenu = {R"(
-╔═════════════════════════════════════════════════════════════════════════════╗
-║   MAIN MENU            ORVEL POETRY  1980-1990            Mon 3 Sep 1990    ║
-╚═════════════════════════════════════════════════════════════════════════════╝
-                ╔════════════════════════════════════════════╗
-                ║                                            ║
-                ║         1. Aldoria                         ║
-                ║                                            ║
-                ║         2. Lumeris1                        ║
-                ║                                            ║
-                ║         3. Lumeris2                        ║
-                ║                                            ║
-                ║         4. Vanto                           ║
-                ║                                            ║
-                ║         5. Norvak                          ║
-                ║                                            ║
-                ║         6. Selantara                       ║
-                ║                                            ║
-                ║         7. Dereduze  (EGA Only)            ║
-                ║                                            ║
-                ║         Choice :  [ ]                      ║
-                ║                                            ║
-                ╚════════════════════════════════════════════╝
-╔═════════════════════════════════════════════════════════════════════════════╗
-║ F1-Help  F2-SetUp  Select by number or use arrow keys. F3-NOTICE  ESC-Exit  ║
-╚═════════════════════════════════════════════════════════════════════════════╝
-)",
-                                              R"(
-ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg:
-ggggcccccccccggggggggggggbbbbbbbbbbbbbbbbbbbbbbbggggggggggggccccccccccccccggggg:
-ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg:
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWHHHHHHHHHHWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWRRRRRRRRRRRRRWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg:
-ggyyyyyyyyyyyyyyyyyggcccccccccccccccccccccccccccccccccccgyyyyyyyyyyyyyyyyyyyggg:
-ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg:
-)"};
+const testing_support::PictureFile kWaitingMenu = testing_support::LoadPicture("main-menu");
 
 TEST_F(MainMenu, WaitsForAKeyShowingThisScreenCellForCell) {
   DrawMenu();
@@ -249,60 +192,7 @@ TEST_F(MainMenu, AnExtendedKeyActsAsItsSecondCode) {
 class ExitQuestion : public MainMenu {};
 
 // The exit question over the main menu, its N in red.
-constexpr testing_support::ScreenPicture kExitQuestion = {R"(
-╔═════════════════════════════════════════════════════════════════════════════╗
-║   MAIN MENU            ORVEL POETRY  1980-1990            Mon 3 Sep 1990    ║
-╚═════════════════════════════════════════════════════════════════════════════╝
-                ╔════════════════════════════════════════════╗
-                ║                                            ║
-                ║         1. Aldoria                         ║
-                ║                                            ║
-                ║         2. Lumeris1                        ║
-                ║                                            ║
-                ║         3. Lumeris2                        ║
-                ║                                            ║
-              ╔════════════════════════════════════════════════╗
-              ║    Are you sure you want to exit? [N]          ║
-              ║                                                ║
-              ╚════════════════════════════════════════════════╝
-                ║         6. Selantara                       ║
-                ║                                            ║
-                ║         7. Dereduze  (EGA Only)            ║
-                ║                                            ║
-                ║         Choice :  [ ]                      ║
-                ║                                            ║
-                ╚════════════════════════════════════════════╝
-╔═════════════════════════════════════════════════════════════════════════════╗
-║ F1-Help  F2-SetUp  Select by number or use arrow keys. F3-NOTICE  ESC-Exit  ║
-╚═════════════════════════════════════════════════════════════════════════════╝
-)",
-                                              R"(
-ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg:
-ggggcccccccccggggggggggggbbbbbbbbbbbbbbbbbbbbbbbggggggggggggccccccccccccccggggg:
-ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg:
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWHHHHHHHHHHWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::
-::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWRWWWWWWWWWWWW::::::::::::::::
-::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::
-::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWRRRRRRRRRRRRRWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-::::::::::::::::WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW::::::::::::::::::
-ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg:
-ggyyyyyyyyyyyyyyyyyggcccccccccccccccccccccccccccccccccccgyyyyyyyyyyyyyyyyyyyggg:
-ggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggggg:
-)"};
+const testing_support::PictureFile kExitQuestion = testing_support::LoadPicture("exit-question");
 
 TEST_F(ExitQuestion, ShowsThisScreenCellForCell) {
   DrawMenu();

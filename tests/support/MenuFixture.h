@@ -8,6 +8,7 @@
 
 #include "console/Console.h"
 #include "menu/Shelf.h"
+#include "tests/support/PictureFile.h"
 #include "tests/support/ScreenPicture.h"
 #include "tests/support/ScreenText.h"
 #include "tests/support/ScriptedDevice.h"
@@ -27,22 +28,6 @@ class FakePlatform : public menu::MenuPlatform {
   menu::CalendarDate date{1990, 9, 3, 1};  // Monday the 3rd of September 1990
   int dateReads = 0;
   std::vector<std::string> startedPrograms;
-};
-
-// The letters of the menu program's attributes in screen pictures: capitals
-// on black, small letters on light grey.
-inline const AttributeLegend kMenuColours = {
-    {'.', 0x00},  // black on black
-    {':', 0x07},  // light grey on black: the bare screen
-    {'W', 0x0F},  // white on black
-    {'Y', 0x0E},  // yellow on black
-    {'C', 0x0B},  // light cyan on black
-    {'R', 0x04},  // red on black
-    {'H', 0x4F},  // white on red: the highlighted entry
-    {'g', 0x71},  // blue on light grey
-    {'b', 0x79},  // light blue on light grey
-    {'c', 0x7B},  // light cyan on light grey
-    {'y', 0x7E},  // yellow on light grey
 };
 
 // The menu program on the scripted console, its files in a scratch
@@ -70,8 +55,8 @@ class MenuFixture : public ::testing::Test {
   const console::ScreenBuffer& Shown() const { return device.presentedScreen; }
 
   // Whether the screen last presented shows `picture`, every cell of it.
-  ::testing::AssertionResult ShowsPicture(const ScreenPicture& picture) const {
-    const std::string difference = PictureDifference(Shown(), picture, kMenuColours);
+  ::testing::AssertionResult ShowsPicture(const PictureFile& picture) const {
+    const std::string difference = PictureDifference(Shown(), picture);
     if (difference.empty()) return ::testing::AssertionSuccess();
     return ::testing::AssertionFailure() << difference;
   }

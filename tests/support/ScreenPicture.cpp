@@ -15,8 +15,15 @@ using console::kScreenWidth;
 
 constexpr char kUnknownLetter = '?';
 
-// One picture as cells: a glyph or a letter for each of the 80 x 25 cells.
-using Cells = std::array<std::array<std::string, kScreenWidth>, kScreenHeight>;
+// One picture as cells: a glyph or a letter for each of the 80 x 25 cells,
+// reached by screen column and row, both counted from 1.
+struct Cells {
+  std::array<std::array<std::string, kScreenWidth>, kScreenHeight> rows;
+
+  static std::size_t Index(int position) { return static_cast<std::size_t>(position - 1); }
+  std::string& At(int x, int y) { return rows[Index(y)][Index(x)]; }
+  const std::string& At(int x, int y) const { return rows[Index(y)][Index(x)]; }
+};
 
 std::string CellGlyph(std::uint8_t character) {
   if (character == 0) return "\u2400";    // ␀
@@ -44,6 +51,20 @@ char LetterOf(std::uint8_t attribute, const AttributeLegend& legend) {
     if (entry.attribute == attribute) return entry.letter;
   }
   return kUnknownLetter;
+}
+
+// Whether a cell shown with `shown` and `character` has the attribute that
+// `letter` stands for, by the rule of `comparison`.
+bool SameAttribute(char letter, std::uint8_t shown, std::uint8_t character, const AttributeLegend& legend,
+                   CellComparison comparison) {
+  if (letter == kUnknownLetter) return false;
+  if (LetterOf(shown, legend) == letter) return true;
+  const bool blank = character == 0 || character == ' ' || character == 255;
+  if (comparison != CellComparison::kAsSeen || !blank) return false;
+  for (const AttributeLetter& entry : legend) {
+    if (entry.letter == letter) return (entry.attribute & 0x70) == (shown & 0x70);
+  }
+  return false;
 }
 
 // A picture literal's rows: the line end that opens the raw string is dropped.
@@ -91,7 +112,7 @@ std::string ReadPicture(std::string_view picture, bool glyphs, const std::string
       return "row " + std::to_string(y + 1) + " of the picture has " + std::to_string(row.size()) + " cells";
     }
     row.resize(kScreenWidth, filler);
-    for (int x = 0; x < kScreenWidth; ++x) cells[y][x] = row[static_cast<std::size_t>(x)];
+    for (int x = 0; x < kScreenWidth; ++x) cells.At(x + 1, y + 1) = row[static_cast<std::size_t>(x)];
   }
   return "";
 }
@@ -99,7 +120,7 @@ std::string ReadPicture(std::string_view picture, bool glyphs, const std::string
 Cells ShownGlyphs(const console::ScreenBuffer& screen) {
   Cells cells;
   for (int y = 1; y <= kScreenHeight; ++y) {
-    for (int x = 1; x <= kScreenWidth; ++x) cells[y - 1][x - 1] = CellGlyph(screen.Character(x, y));
+    for (int x = 1; x <= kScreenWidth; ++x) cells.At(x, y) = CellGlyph(screen.Character(x, y));
   }
   return cells;
 }
@@ -107,7 +128,7 @@ Cells ShownGlyphs(const console::ScreenBuffer& screen) {
 Cells ShownLetters(const console::ScreenBuffer& screen, const AttributeLegend& legend) {
   Cells cells;
   for (int y = 1; y <= kScreenHeight; ++y) {
-    for (int x = 1; x <= kScreenWidth; ++x) cells[y - 1][x - 1] = std::string(1, LetterOf(screen.Attribute(x, y), legend));
+    for (int x = 1; x <= kScreenWidth; ++x) cells.At(x, y) = std::string(1, LetterOf(screen.Attribute(x, y), legend));
   }
   return cells;
 }
@@ -125,7 +146,7 @@ std::string Show(const std::string& title, const Cells& cells, int markX, int ma
     std::snprintf(number, sizeof number, "%3d", y);
     text += number;
     text += y == markY ? " >" : " |";
-    for (const std::string& cell : cells[y - 1]) text += cell;
+    for (const std::string& cell : cells.rows[Cells::Index(y)]) text += cell;
     text += "|\n";
     if (y == markY) text += "     " + std::string(static_cast<std::size_t>(markX - 1), ' ') + "^\n";
   }
@@ -155,7 +176,7 @@ std::string AttributePicture(const console::ScreenBuffer& screen, const Attribut
 }
 
 std::string PictureDifference(const console::ScreenBuffer& screen, const ScreenPicture& picture,
-                              const AttributeLegend& legend) {
+                              const AttributeLegend& legend, CellComparison comparison) {
   Cells expectedGlyphs;
   Cells expectedLetters;
   if (std::string wrong = ReadPicture(picture.characters, true, " ", expectedGlyphs); !wrong.empty()) {
@@ -172,16 +193,17 @@ std::string PictureDifference(const console::ScreenBuffer& screen, const ScreenP
   int markY = 0;
   for (int y = 1; y <= kScreenHeight && first.empty(); ++y) {
     for (int x = 1; x <= kScreenWidth && first.empty(); ++x) {
-      const std::string& glyph = expectedGlyphs[y - 1][x - 1];
-      const std::string& letter = expectedLetters[y - 1][x - 1];
+      const std::string& glyph = expectedGlyphs.At(x, y);
+      const std::string& letter = expectedLetters.At(x, y);
       const std::uint8_t shownAttribute = screen.Attribute(x, y);
       const std::string where = "row " + std::to_string(y) + ", column " + std::to_string(x);
-      if (glyph != shownGlyphs[y - 1][x - 1]) {
-        first = "first difference at " + where + ": the picture has \"" + glyph + "\", the screen shows \"" +
-                shownGlyphs[y - 1][x - 1] + "\" (code " + std::to_string(screen.Character(x, y)) + ")";
-      } else if (letter[0] == kUnknownLetter || LetterOf(shownAttribute, legend) != letter[0]) {
-        first = "first difference at " + where + ": the picture has attribute letter '" + letter +
-                "', the screen shows " + AttributeName(shownAttribute);
+      if (glyph != shownGlyphs.At(x, y)) {
+        first = "first difference at " + where;
+        first += ": the picture has \"" + glyph + "\", the screen shows \"" + shownGlyphs.At(x, y);
+        first += "\" (code " + std::to_string(screen.Character(x, y)) + ")";
+      } else if (!SameAttribute(letter[0], shownAttribute, screen.Character(x, y), legend, comparison)) {
+        first = "first difference at " + where;
+        first += ": the picture has attribute letter '" + letter + "', the screen shows " + AttributeName(shownAttribute);
       }
       if (!first.empty()) {
         markX = x;

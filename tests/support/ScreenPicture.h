@@ -37,10 +37,15 @@ struct ScreenPicture {
 std::string CharacterPicture(const console::ScreenBuffer& screen);
 std::string AttributePicture(const console::ScreenBuffer& screen, const AttributeLegend& legend);
 
+// How cells are compared: every bit of the attribute, or only what shows,
+// as for a screen read back from a terminal, which need not set the text
+// colour of a blank (0, 32 or 255): there only the background counts.
+enum class CellComparison { kExact, kAsSeen };
+
 // Empty when `screen` shows `picture` cell for cell; otherwise a report with
 // both pictures of both kinds, the first differing row and column marked,
 // and the legend.
 std::string PictureDifference(const console::ScreenBuffer& screen, const ScreenPicture& picture,
-                              const AttributeLegend& legend);
+                              const AttributeLegend& legend, CellComparison comparison = CellComparison::kExact);
 
 }  // namespace testing_support

@@ -41,11 +41,12 @@ TEST(CodePage437, TypedCharactersMapBackToTheirCodes) {
   for (int code = 1; code < 256; ++code) {
     if (code == 32) continue;
     const std::string_view glyph = Utf8Glyph(static_cast<std::uint8_t>(code));
+    const auto byte = [&glyph](std::size_t i) { return static_cast<char32_t>(static_cast<unsigned char>(glyph[i])); };
     char32_t codePoint = 0;
-    const auto lead = static_cast<unsigned char>(glyph[0]);
+    const char32_t lead = byte(0);
     if (lead < 0x80) codePoint = lead;
-    else if (lead < 0xE0) codePoint = ((lead & 0x1F) << 6) | (glyph[1] & 0x3F);
-    else codePoint = ((lead & 0x0F) << 12) | ((glyph[1] & 0x3F) << 6) | (glyph[2] & 0x3F);
+    else if (lead < 0xE0) codePoint = ((lead & 0x1F) << 6) | (byte(1) & 0x3F);
+    else codePoint = ((lead & 0x0F) << 12) | ((byte(1) & 0x3F) << 6) | (byte(2) & 0x3F);
     EXPECT_EQ(CodePage437FromUnicode(codePoint), code) << code;
   }
   EXPECT_EQ(CodePage437FromUnicode(0x20AC), std::nullopt);  // the euro sign is not on the page

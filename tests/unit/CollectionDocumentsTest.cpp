@@ -1,5 +1,6 @@
 // The five collections as they go on the disk: their form, and their dates
 // against the viewer's island years.
+#include "menu/CollectionDocuments.h"
 #include "viewer/SelantaraPages.h"
 
 #include <gtest/gtest.h>
@@ -18,8 +19,7 @@
 
 namespace {
 
-constexpr std::array<std::string_view, 5> kDocuments = {"Aldoria.doc", "Lumeris1.doc", "Lumeris2.doc",
-                                                        "Vanto.doc", "Norvak.doc"};
+constexpr auto kDocuments = menu::kCollectionDocuments;
 
 constexpr std::array<std::string_view, 12> kMonths = {
     "January", "February", "March",     "April",   "May",      "June",
@@ -28,6 +28,7 @@ constexpr std::array<std::string_view, 12> kMonths = {
 struct Month {
   int year;
   int month;
+  // NOLINTNEXTLINE(modernize-use-nullptr): clang-tidy 14 misreads a defaulted comparison
   auto operator<=>(const Month&) const = default;
 };
 

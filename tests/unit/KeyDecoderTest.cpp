@@ -278,7 +278,7 @@ TEST(KeyDecoder, TheKeysDoNotDependOnWhereTheReadsWereCut) {
       "\x1b\x1bO29" + std::string(27, '8') + "a",              // too long to be a key
       "\x1b[" + std::string(40, '0') + "1~x",
       "\x1b[" + std::string(20, '1') + "&" + std::string(20, '2') + "~y",
-      "a\x1b[1;5A\x1bOP\xe2\x95\x94\x1b" "2b",
+      std::string("a\x1b[1;5A\x1bOP\xe2\x95\x94\x1b") + "2b",
   };
   for (const std::string& input : inputs) {
     KeyDecoder whole;

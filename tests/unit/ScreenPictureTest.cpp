@@ -56,6 +56,36 @@ TEST(ScreenPicture, EveryCellCountsAndTheFirstDifferenceIsNamed) {
   }
 }
 
+// As seen, a blank's text colour does not count, its background does, and
+// every other cell counts whole.
+TEST(ScreenPicture, AsSeenABlanksTextColourDoesNotCount) {
+  const AttributeLegend legend = {{':', 0x07}, {'r', 0x47}};
+  struct Case {
+    const char* name;
+    std::uint8_t character, attribute;
+    bool exactMatch, asSeenMatch;
+  };
+  const Case cases[] = {
+      {"a blank in another text colour", ' ', 0x0F, false, true},
+      {"a code 0 in another text colour", 0, 0x0E, false, true},
+      {"a code 255 blinking", 255, 0x87, false, true},
+      {"a blank on another background", ' ', 0x47, false, false},
+      {"a letter in another text colour", 'A', 0x0F, false, false},
+      {"a letter as pictured", 'A', 0x07, true, true},
+  };
+  const std::string attributes = Attributes();
+  for (const Case& c : cases) {
+    console::ScreenBuffer screen;
+    screen.SetCell(1, 1, c.character, c.attribute);
+    std::string characters = "\n";
+    characters += c.character == 'A' ? "A" : c.character == 0 ? "\u2400" : c.character == 255 ? "\u237D" : "";
+    characters.append(25, '\n');
+    const ScreenPicture picture = {characters, attributes};
+    EXPECT_EQ(PictureDifference(screen, picture, legend).empty(), c.exactMatch) << c.name;
+    EXPECT_EQ(PictureDifference(screen, picture, legend, CellComparison::kAsSeen).empty(), c.asSeenMatch) << c.name;
+  }
+}
+
 TEST(ScreenPicture, AttributesShowAsTheirLegendLettersAndUnknownOnesAsQuestionMarks) {
   console::ScreenBuffer screen;
   screen.SetCell(1, 1, ' ', 0x0F);

@@ -124,7 +124,7 @@ bool NamesMonthAndYear(std::string_view text) {
   return false;
 }
 
-const Page& PageOf(const PageRow& row) { return viewer::SelantaraPages()[row.page - 1]; }
+const Page& PageOf(const PageRow& row) { return viewer::SelantaraPages()[static_cast<std::size_t>(row.page - 1)]; }
 
 std::string Where(const PageRow& row, std::size_t index) {
   return "page " + std::to_string(row.page) + ", row " + std::to_string(index + 1);
@@ -187,7 +187,7 @@ TEST(SelantaraPagesTable, RowsRunThroughAllPagesAndPoemsInOrder) {
     } else {
       ++expectedPoem;
       EXPECT_EQ(row.poem, expectedPoem);
-      EXPECT_EQ(row.heading, kNumberWords[row.poem - 1]);
+      EXPECT_EQ(row.heading, kNumberWords[static_cast<std::size_t>(row.poem - 1)]);
       EXPECT_EQ(row.headingRow, row.emptyAtTop + 1);
     }
   }
@@ -255,7 +255,7 @@ TEST_P(SelantaraPageTest, HeadingOnItsRowInColumn22OrContinuationFromRow2) {
   } else {
     ASSERT_EQ(headingRows.size(), 1u) << "page " << row.page;
     EXPECT_EQ(headingRows[0], static_cast<std::size_t>(row.headingRow));
-    EXPECT_EQ(page[row.headingRow - 1], std::string(kHeadingIndent, ' ') + std::string(row.heading));
+    EXPECT_EQ(page[static_cast<std::size_t>(row.headingRow - 1)], std::string(kHeadingIndent, ' ') + std::string(row.heading));
   }
 }
 
@@ -284,8 +284,8 @@ TEST_P(SelantaraPageTest, AnnotationLinesSetFarRight) {
 }
 
 INSTANTIATE_TEST_SUITE_P(AllPages, SelantaraPageTest, ::testing::ValuesIn(kRows),
-                         [](const ::testing::TestParamInfo<PageRow>& info) {
-                           return "Page" + std::to_string(info.param.page);
+                         [](const ::testing::TestParamInfo<PageRow>& row) {
+                           return "Page" + std::to_string(row.param.page);
                          });
 
 // ---------------------------------------------------------------------------
@@ -296,7 +296,7 @@ TEST(SelantaraPoems, EachPoemHasOneHeadingWithItsOwnNumber) {
     const std::vector<PoemLine> lines = NonEmptyLinesOfPoem(poem);
     ASSERT_FALSE(lines.empty()) << "poem " << poem;
     EXPECT_EQ(lines.front().text,
-              std::string(kHeadingIndent, ' ') + std::string(kNumberWords[poem - 1]))
+              std::string(kHeadingIndent, ' ') + std::string(kNumberWords[static_cast<std::size_t>(poem - 1)]))
         << "poem " << poem << " must open with its heading";
     const auto headings = std::count_if(lines.begin(), lines.end(), [](const PoemLine& l) {
       return KindOf(l.text) == Kind::Heading;

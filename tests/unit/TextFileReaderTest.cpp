@@ -15,6 +15,7 @@ std::vector<std::string> ReadLines(const std::string& text, int count, std::size
   TextFileReader reader;
   EXPECT_TRUE(reader.Open(directory.PathOf("doc")));
   std::vector<std::string> lines;
+  lines.reserve(static_cast<std::size_t>(count));
   for (int i = 0; i < count; ++i) lines.push_back(reader.ReadLine(maxLength));
   return lines;
 }

@@ -3,7 +3,7 @@
 import { readFileSync } from 'node:fs';
 import { gunzipSync } from 'node:zlib';
 
-import { CODE_POINTS } from './codePage437.mjs';
+import { CODE_POINTS } from './pcTables.mjs';
 
 // The page's glyphs come from the first font; what it lacks or draws only
 // by a stand-in (the symbols of codes 1 to 31, double lines drawn as single

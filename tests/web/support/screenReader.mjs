@@ -1,8 +1,8 @@
 // Reads the text screen back from the canvas's pixels: for each of the
 // 80 x 25 cells its character (matched against the font's glyphs), its text
 // colour and its background, as a person would see them.
-import { codeOfText, textOfCode } from './codePage437.mjs';
 import { GLYPH_HEIGHT, loadCodePage437Glyphs } from './font.mjs';
+import { CGA_PALETTE, CODE_POINTS } from './pcTables.mjs';
 
 export const COLUMNS = 80;
 export const ROWS = 25;
@@ -11,11 +11,10 @@ export const CELL_HEIGHT = 16;
 export const CANVAS_WIDTH = COLUMNS * CELL_WIDTH;
 export const CANVAS_HEIGHT = ROWS * CELL_HEIGHT;
 
-// The sixteen colours of the text screen, by colour number.
-export const PALETTE = Object.freeze([
-  '#000000', '#0000AA', '#00AA00', '#00AAAA', '#AA0000', '#AA00AA', '#AA5500', '#AAAAAA',
-  '#555555', '#5555FF', '#55FF55', '#55FFFF', '#FF5555', '#FF55FF', '#FFFF55', '#FFFFFF',
-]);
+// The sixteen colours of the text screen, by colour number, as '#RRGGBB'.
+export const PALETTE = Object.freeze(
+  CGA_PALETTE.map((rgb) => `#${rgb.toString(16).toUpperCase().padStart(6, '0')}`),
+);
 export const COLOUR = Object.freeze({
   black: 0, blue: 1, green: 2, cyan: 3, red: 4, magenta: 5, brown: 6, lightGrey: 7,
   darkGrey: 8, lightBlue: 9, lightGreen: 10, lightCyan: 11, lightRed: 12, lightMagenta: 13,
@@ -25,6 +24,26 @@ export const COLOUR = Object.freeze({
 const paletteIndexOfRgb = new Map(
   PALETTE.map((hex, index) => [parseInt(hex.slice(1), 16), index]),
 );
+
+// The character the text copy shows for a code: codes 0 and 255 read as a space.
+function textOfCode(code) {
+  if (code === 0 || code === 255) return ' ';
+  return String.fromCodePoint(CODE_POINTS[code]);
+}
+
+const codeOfCodePoint = new Map();
+CODE_POINTS.forEach((codePoint, code) => {
+  if (code >= 32 && code < 127) codeOfCodePoint.set(codePoint, code);
+});
+CODE_POINTS.forEach((codePoint, code) => {
+  if (!codeOfCodePoint.has(codePoint)) codeOfCodePoint.set(codePoint, code);
+});
+codeOfCodePoint.set(0xa0, 255);
+
+// The code page 437 code of a character of the text copy, or undefined.
+function codeOfText(character) {
+  return codeOfCodePoint.get(character.codePointAt(0));
+}
 
 const CURSOR_ROWS = [14, 15];
 const FIRST_LINE_CODE = 192;  // codes 192-223 carry their eighth column on into the ninth
