@@ -80,9 +80,9 @@ TEST(ColourSetupEndToEnd, NamesBesideTheFileAreLeftAloneAndTheMenuComesBack) {
   const Case cases[] = {
       {"a FIFO", [](const TempDisk& d) { mkfifo(d.PathOf("Lyrix.INI.new").c_str(), 0600); }},
       {"a hard link to another file",
-       [](const TempDisk& d) { link(d.PathOf("Other.txt").c_str(), d.PathOf("Lyrix.INI.new").c_str()); }},
+       [](const TempDisk& d) { ASSERT_EQ(link(d.PathOf("Other.txt").c_str(), d.PathOf("Lyrix.INI.new").c_str()), 0); }},
       {"a symbolic link to another file",
-       [](const TempDisk& d) { symlink(d.PathOf("Other.txt").c_str(), d.PathOf("Lyrix.INI.new").c_str()); }},
+       [](const TempDisk& d) { ASSERT_EQ(symlink(d.PathOf("Other.txt").c_str(), d.PathOf("Lyrix.INI.new").c_str()), 0); }},
   };
   for (const Case& c : cases) {
     TempDisk disk({"shelf"});

@@ -119,9 +119,9 @@ TEST(SettingsWriter, NamesBesideTheFileAreNeverFollowed) {
   const Case cases[] = {
       {"a FIFO", [](const TempDirectory& d) { mkfifo(d.PathOf("Lyrix.INI.new").c_str(), 0600); }},
       {"a hard link to another file",
-       [](const TempDirectory& d) { link(d.PathOf("Other.txt").c_str(), d.PathOf("Lyrix.INI.new").c_str()); }},
+       [](const TempDirectory& d) { ASSERT_EQ(link(d.PathOf("Other.txt").c_str(), d.PathOf("Lyrix.INI.new").c_str()), 0); }},
       {"a symbolic link to another file",
-       [](const TempDirectory& d) { symlink(d.PathOf("Other.txt").c_str(), d.PathOf("Lyrix.INI.new").c_str()); }},
+       [](const TempDirectory& d) { ASSERT_EQ(symlink(d.PathOf("Other.txt").c_str(), d.PathOf("Lyrix.INI.new").c_str()), 0); }},
       {"a directory", [](const TempDirectory& d) { mkdir(d.PathOf("Lyrix.INI.new").c_str(), 0700); }},
   };
   for (const Case& c : cases) {
@@ -227,9 +227,9 @@ TEST(SettingsWriter, ASaveClearsAwayWhatCrashedSavesLeftAndNothingElse) {
   };
   for (const std::string& name : notLeftovers) directory.Write(name, "kept");
   mkdir(directory.PathOf("Lyrix.INI.dddddddd").c_str(), 0700);
-  symlink(directory.PathOf("Other.txt").c_str(), directory.PathOf("Lyrix.INI.ssssssss").c_str());
+  ASSERT_EQ(symlink(directory.PathOf("Other.txt").c_str(), directory.PathOf("Lyrix.INI.ssssssss").c_str()), 0);
   mkfifo(directory.PathOf("Lyrix.INI.ffffffff").c_str(), 0600);
-  link(directory.PathOf("Other.txt").c_str(), directory.PathOf("Lyrix.INI.hhhhhhhh").c_str());
+  ASSERT_EQ(link(directory.PathOf("Other.txt").c_str(), directory.PathOf("Lyrix.INI.hhhhhhhh").c_str()), 0);
   std::set<std::string> kept = notLeftovers;
   kept.insert({"Lyrix.INI", "Other.txt", "Lyrix.INI.dddddddd", "Lyrix.INI.ssssssss", "Lyrix.INI.ffffffff",
                "Lyrix.INI.hhhhhhhh"});
