@@ -187,9 +187,11 @@ class FloorSearch {
       }
     }
     std::vector<std::pair<int, int>> sorted;
+    sorted.reserve(counts.size());
     for (const auto& [background, count] : counts) sorted.emplace_back(count, background);
     std::sort(sorted.rbegin(), sorted.rend());
     std::vector<int> backgrounds;
+    backgrounds.reserve(sorted.size());
     for (const auto& [count, background] : sorted) backgrounds.push_back(background);
     return backgrounds;
   }

@@ -289,6 +289,7 @@ class FrameSearch {
       }
     }
     std::vector<std::pair<int, int>> sorted;
+    sorted.reserve(counts.size());
     for (const auto& [background, count] : counts) sorted.emplace_back(count, background);
     std::sort(sorted.rbegin(), sorted.rend());
     std::vector<int> backgrounds;
@@ -329,6 +330,7 @@ class FrameSearch {
       }
     }
     std::vector<std::pair<int, Style>> sorted;
+    sorted.reserve(texts.size());
     for (const auto& [code, counted] : texts) sorted.push_back(counted);
     std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
     for (std::size_t i = 0; i < sorted.size() && i < 4; ++i) add(sorted[i].second, false);
@@ -687,6 +689,7 @@ class FrameSearch {
     }
 
     std::vector<Exit> sorted;
+    sorted.reserve(exits.size());
     for (const auto& [key, exit] : exits) sorted.push_back(exit);
     std::sort(sorted.begin(), sorted.end(), [](const Exit& a, const Exit& b) { return a.cost < b.cost; });
     std::vector<Entry> next;

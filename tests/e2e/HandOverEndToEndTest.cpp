@@ -72,7 +72,7 @@ std::string ProbeText(PtyTerminal& terminal) {
 
 // The menu, a viewer that writes `leftover` and ends, the menu again, its end.
 LeftBehind AfterAProgramThatLeaves(std::string_view leftover) {
-  TempDisk disk{{"shelf"}};
+  TempDisk disk({"shelf"});
   disk.Write("Lyrix.INI", kWhiteOnBlackSettings);
   disk.Write("leftover", leftover);
   disk.WriteScript("Sela", "#!/bin/sh\ncat leftover\n");
@@ -147,7 +147,7 @@ TEST(HandOverModes, EveryModeAProgramLeavesIsResetForTheMenuAndForTheReaderAfter
 // A terminal of the Linux console's type shows the end of a sequence it
 // does not know as text: after a program it gets only what it reads.
 TEST(HandOverModes, ATerminalOfTheLinuxConsolesTypeGetsOnlyWhatItReads) {
-  TempDisk disk{{"shelf"}};
+  TempDisk disk({"shelf"});
   disk.Write("Lyrix.INI", kWhiteOnBlackSettings);
   disk.WriteScript("Sela", "#!/bin/sh\nprintf 'x'\n: > ran\n");
   PtyTerminal::Options options = ShelfOptions(disk);
@@ -202,7 +202,7 @@ TEST(HandOverSignals, TerminatingTheMenuEndsTheRunningViewerAndRestoresTheTermin
 // The menu has SIGHUP blocked and the program ignores it: the menu sees
 // the terminal go, ends the program and ends itself.
 TEST(HandOverSignals, AHangUpDuringAHandOverEndsTheProgramAndTheMenuEvenWhenNeitherTakesTheSignal) {
-  TempDisk disk{{"shelf"}};
+  TempDisk disk({"shelf"});
   disk.Write("Lyrix.INI", kWhiteOnBlackSettings);
   disk.WriteScript("Sela", "#!/bin/sh\ntrap '' HUP\necho $$ > started\nwhile :; do sleep 0.05; done\n");
   PtyTerminal::Options options = ShelfOptions(disk);

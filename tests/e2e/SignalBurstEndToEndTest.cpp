@@ -46,7 +46,7 @@ TEST(SignalBursts, AnyBurstOfEndingSignalsGivesTheTerminalBack) {
     for (const Burst& burst : bursts) {
       for (int attempt = 0; attempt < kTries; ++attempt) {
         SCOPED_TRACE(std::string(program.name) + ", " + burst.name + ", try " + std::to_string(attempt + 1));
-        TempDisk disk{{program.name}};
+        TempDisk disk({program.name});
         disk.Write("Lyrix.INI", kWhiteOnBlackSettings);
         PtyTerminal::Options options;
         options.command = {disk.PathOf(program.name)};

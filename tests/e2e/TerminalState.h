@@ -37,7 +37,7 @@ inline std::string ReportModes(PtyTerminal& terminal) {
 // What the terminal would send the program for a key of each kind and for
 // the events it may report: cursor key, keypad key, a paste, focus, a click.
 inline std::string WhatKeysSend(PtyTerminal& terminal) {
-  const auto shown = [](std::string bytes) {
+  const auto shown = [](const std::string& bytes) {
     std::string text;
     for (const char c : bytes) text += c == '\x1b' ? std::string("\\e") : std::string(1, c);
     return text;
@@ -74,7 +74,10 @@ inline std::string WholePicture(const PtyTerminal& terminal) {
       looks += " " + colour(cell.foreground) + "/" + colour(cell.background) + (cell.bold ? "b" : "") +
                (cell.blink ? "k" : "") + (cell.reverse ? "r" : "");
     }
-    picture += characters + "\n" + looks + "\n";
+    picture += characters;
+    picture += '\n';
+    picture += looks;
+    picture += '\n';
   }
   picture += "cursor " + std::to_string(terminal.CursorColumn()) + "," + std::to_string(terminal.CursorRow()) + "\n";
   return picture;

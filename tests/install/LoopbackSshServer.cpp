@@ -191,8 +191,8 @@ bool LoopbackSshServer::Start() {
     // directory is made there and the system's login records stay as they are.
     command.insert(command.begin(),
                    {"unshare", "--mount", "--propagation", "private", "--", "/bin/sh", "-c",
-                    "mount -t tmpfs tmpfs /run && mkdir -m 755 /run/sshd && mount -t tmpfs tmpfs /var/log && "
-                    "exec \"$@\"",
+                    std::string("mount -t tmpfs tmpfs /run && mkdir -m 755 /run/sshd && ") +
+                        "mount -t tmpfs tmpfs /var/log && exec \"$@\"",
                     "sh"});
   }
   const std::string log = directory_ + "/sshd.log";
@@ -205,6 +205,7 @@ bool LoopbackSshServer::Start() {
     dup2(out, STDOUT_FILENO);
     dup2(out, STDERR_FILENO);
     std::vector<char*> argv;
+    argv.reserve(command.size() + 1);
     for (const std::string& argument : command) argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     execvp(argv[0], argv.data());

@@ -49,7 +49,7 @@ class SshServing : public InstalledDisk {
   // The processes serving the session now, with the names of those that
   // run the disk's programs.
   std::vector<pid_t> SessionWith(const std::set<std::string>& programs) const {
-    const std::vector<pid_t> session = server->SessionProcesses();
+    std::vector<pid_t> session = server->SessionProcesses();
     std::set<std::string> names;
     for (const pid_t pid : session) names.insert(ProcessName(pid));
     for (const std::string& program : programs) EXPECT_EQ(names.count(program), 1u) << program;
