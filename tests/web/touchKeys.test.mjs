@@ -7,7 +7,7 @@ import { DiskPage, exitQuestionShown, firstPageShown, setupQuestionShown } from 
 
 // A phone-sized touch screen with a coarse pointer and no hover.
 async function emulateTouchScreen(page) {
-  await page.setViewport({ width: 412, height: 915, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+  await page.setViewport({ width: 412, height: 915, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
   const session = await page.createCDPSession();
   await session.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
   await session.send('Emulation.setEmitTouchEventsForMouse', { enabled: true, configuration: 'mobile' });

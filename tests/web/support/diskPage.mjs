@@ -8,24 +8,39 @@ const DEFAULT_TIMEOUT_MS = 10_000;
 const POLL_INTERVAL_MS = 25;
 
 // Copies the canvas, the text copy and the body state in one task of the
-// page, so the three belong to the same painted frame.
+// page, so the three belong to the same painted frame. The canvas holds the
+// device pixels it covers; the copy is the PC's 720 x 400 picture, each PC
+// pixel read at the centre of the device pixels that show it (exact while
+// every PC pixel covers at least one device pixel).
 export function snapshotInPage() {
+  const WIDTH = 720;
+  const HEIGHT = 400;
   const source = document.getElementById('screen');
-  const copy = document.createElement('canvas');
-  copy.width = source.width;
-  copy.height = source.height;
-  const context = copy.getContext('2d', { willReadFrequently: true });
+  const whole = document.createElement('canvas');
+  whole.width = source.width;
+  whole.height = source.height;
+  const context = whole.getContext('2d', { willReadFrequently: true });
   context.imageSmoothingEnabled = false;
   context.drawImage(source, 0, 0);
-  const pixels = context.getImageData(0, 0, copy.width, copy.height).data;
+  const device = new Uint32Array(context.getImageData(0, 0, whole.width, whole.height).data.buffer);
+  const picture = new Uint32Array(WIDTH * HEIGHT);
+  const columnOf = (x) => Math.min(whole.width - 1, Math.floor(((x + 0.5) * whole.width) / WIDTH));
+  const rowOf = (y) => Math.min(whole.height - 1, Math.floor(((y + 0.5) * whole.height) / HEIGHT));
+  for (let y = 0; y < HEIGHT; ++y) {
+    const from = rowOf(y) * whole.width;
+    for (let x = 0; x < WIDTH; ++x) picture[y * WIDTH + x] = device[from + columnOf(x)];
+  }
+  const pixels = new Uint8Array(picture.buffer);
   let binary = '';
   const chunk = 0x8000;
   for (let offset = 0; offset < pixels.length; offset += chunk) {
     binary += String.fromCharCode.apply(null, pixels.subarray(offset, offset + chunk));
   }
   return {
-    width: copy.width,
-    height: copy.height,
+    width: WIDTH,
+    height: HEIGHT,
+    deviceWidth: source.width,
+    deviceHeight: source.height,
     pixels: btoa(binary),
     text: document.getElementById('screen-text')?.textContent ?? null,
     state: document.body.dataset.state ?? null,
