@@ -5,6 +5,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
+import { needsChromium } from './support/browser.mjs';
+
 import { DiskPage, highlightedEntry, menuShown } from './support/diskPage.mjs';
 import { CANVAS_HEIGHT, CANVAS_WIDTH } from './support/screenReader.mjs';
 
@@ -112,7 +114,7 @@ function findInTree(node, text) {
   return null;
 }
 
-test('the text copy is there for screen readers and takes no room on the page', async (t) => {
+test('the text copy is there for screen readers and takes no room on the page', needsChromium, async (t) => {
   const disk = await DiskPage.openAtMenu(t);
   const tree = await disk.page.accessibility.snapshot({ interestingOnly: false });
   assert.ok(findInTree(tree, 'ORVEL POETRY  1980-1990'), 'the menu\'s text is in the accessibility tree');

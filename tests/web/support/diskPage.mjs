@@ -159,7 +159,8 @@ export class DiskPage {
   // One key, as a person types it: `modifiers` among Control, Alt, Shift.
   async press(key, modifiers = []) {
     for (const modifier of modifiers) await this.page.keyboard.down(modifier);
-    await this.page.keyboard.press(key);
+    // Both protocols know the space bar as " "; only Chromium's as "Space".
+    await this.page.keyboard.press(key === 'Space' ? ' ' : key);
     for (const modifier of [...modifiers].reverse()) await this.page.keyboard.up(modifier);
   }
 
