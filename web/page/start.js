@@ -109,9 +109,11 @@ function watchForCrashes() {
     if (file === "disk.js") fail(Module.calledRun ? "crash" : "corrupt", Module.calledRun ? "" : "disk.js");
     else if (file === "page.js") fail("crash");
   });
-  window.addEventListener("unhandledrejection", function (event) {
-    const reason = event.reason;
-    if (reason instanceof WebAssembly.RuntimeError) fail("crash");
+  // The program runs on in promises between keys (it waits for each one),
+  // so a fault inside it surfaces as a rejection nobody handled. The page's
+  // own promises all handle theirs.
+  window.addEventListener("unhandledrejection", function () {
+    if (Module.calledRun) fail("crash");
   });
 }
 
@@ -142,6 +144,12 @@ function startPage() {
   window.Module = {
     instantiateWasm: instantiateDisk,
     onAbort: function () { fail(Module.calledRun ? "crash" : "corrupt"); },
+    // An exit, and what the program throws that nothing in it caught,
+    // end up here; the second is a crash.
+    quit: function (status, thrown) {
+      if (!(thrown && thrown.name === "ExitStatus")) fail(Module.calledRun ? "crash" : "corrupt");
+      throw thrown;
+    },
     locateFile: function (name) { return locateDiskFile(name); },
     page: {
       present: pageShowsFrame,
