@@ -16,10 +16,16 @@ const STORAGE_LOAD_TIMEOUT_MS = 1000;
 const STORAGE_SAVE_TIMEOUT_MS = 3000;
 
 const keptStorage = (function () {
+  const OVERDUE = new Error("storage did not answer in time");
   let opening = null;
+  // Set when an opening did not answer within a bound: the calls after it
+  // do not wait for the same opening again, or each sync of one save would
+  // wait its whole bound in turn.
+  let openingOverdue = false;
 
   // Resolves to the open database, or rejects; never waits past `bound`.
   function database(bound) {
+    if (opening && openingOverdue) return Promise.reject(new Error("storage did not answer in time"));
     if (!opening) {
       opening = new Promise(function (resolve, reject) {
         if (typeof indexedDB === "undefined" || indexedDB === null) {
@@ -35,15 +41,23 @@ const keptStorage = (function () {
         };
         request.onblocked = function () { reject(new Error("IndexedDB blocked")); };
       });
-      // A refused or hung opening may be tried again at the next call.
-      opening.catch(function () { opening = null; });
+      // A refused opening may be tried again at the next call; a late one
+      // is waited for again once it has answered.
+      const settled = function () { openingOverdue = false; };
+      opening.then(settled, function () {
+        settled();
+        opening = null;
+      });
     }
-    return withBound(opening, bound);
+    return withBound(opening, bound).catch(function (error) {
+      if (error === OVERDUE) openingOverdue = true;
+      throw error;
+    });
   }
 
   function withBound(promise, bound) {
     return new Promise(function (resolve, reject) {
-      const timer = setTimeout(function () { reject(new Error("storage did not answer in time")); }, bound);
+      const timer = setTimeout(function () { reject(OVERDUE); }, bound);
       promise.then(
         function (value) { clearTimeout(timer); resolve(value); },
         function (error) { clearTimeout(timer); reject(error); });
