@@ -89,17 +89,14 @@ export class DiskPage {
     this.page = page;
     this.errors = [];
     page.on('pageerror', (error) => this.errors.push(`page error: ${error.message}`));
-    // The browser asks every site for an icon the disk does not have.
-    const isIcon = (url) => url?.endsWith('/favicon.ico');
+    // The page names its icon, so no request at all may fail, a favicon's included.
     page.on('console', (message) => {
       const url = message.location()?.url;
-      if (message.type() === 'error' && !isIcon(url)) this.errors.push(`console error: ${message.text()} (${url})`);
+      if (message.type() === 'error') this.errors.push(`console error: ${message.text()} (${url})`);
     });
-    page.on('requestfailed', (request) => {
-      if (!isIcon(request.url())) this.errors.push(`request failed: ${request.url()}`);
-    });
+    page.on('requestfailed', (request) => this.errors.push(`request failed: ${request.url()}`));
     page.on('response', (response) => {
-      if (response.status() >= 400 && !isIcon(response.url())) this.errors.push(`HTTP ${response.status()}: ${response.url()}`);
+      if (response.status() >= 400) this.errors.push(`HTTP ${response.status()}: ${response.url()}`);
     });
   }
 
