@@ -1,5 +1,7 @@
 // One test's view of the web edition: a browser with its own profile, the
 // page served from the build folder, and the screen read back from the canvas.
+import assert from 'node:assert/strict';
+
 import { launchBrowser } from './browser.mjs';
 import { readScreen } from './screenReader.mjs';
 import { startStaticServer } from './staticServer.mjs';
@@ -225,4 +227,21 @@ export function highlightedEntry(screen) {
     if (screen.cell(27, entryRow(entry)).background === 4) return entry;
   }
   return null;
+}
+
+// A settings file as a reader may leave it by hand, put into the module's
+// file system (emscripten's own FS exports) while the menu runs; the disk
+// reads it when it starts again after its end.
+export async function replaceSettingsFile(disk, contents) {
+  const written = await disk.page.evaluate((text) => {
+    if (typeof Module.FS_createDataFile !== 'function') return false;
+    try {
+      Module.FS_unlink('/disk/Lyrix.INI');
+    } catch {
+      // not there yet
+    }
+    Module.FS_createDataFile('/disk', 'Lyrix.INI', text, true, true);
+    return true;
+  }, contents);
+  assert.ok(written, 'the module keeps its file system reachable (FS_createDataFile)');
 }
