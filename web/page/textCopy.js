@@ -8,7 +8,8 @@
 // entry now chosen.
 
 const ANNOUNCE_SETTLE_MS = 250;
-const ANNOUNCE_LONGEST_WAIT_MS = 1000;
+// How long after a key the frames the program draws are its answer to it.
+const ANNOUNCE_WINDOW_MS = 1000;
 // Shades, box lines and blocks of code page 437: drawing, not text.
 const FIRST_DRAWING_CODE = 176;
 const LAST_DRAWING_CODE = 223;
@@ -20,8 +21,9 @@ let copiedLines = [];
 let announcedLines = [];
 let announcedEntry = null;
 let announceTimer = 0;
-let announceDeadline = 0;
-let announceWanted = false;
+// Frames until then are announced; until the first announcement, the
+// first screen the disk shows is.
+let announceUntil = Infinity;
 
 function readingLines(frame) {
   const lines = [];
@@ -49,17 +51,17 @@ function updateTextCopy(frame) {
   const text = joinReading(lines);
   if (text !== joinReading(copiedLines)) textCopy.textContent = text;
   copiedLines = lines;
-  if (announceWanted) {
+  // A screen drawn in several frames is announced once it has settled.
+  if (performance.now() <= announceUntil) {
     clearTimeout(announceTimer);
-    const wait = Math.max(0, Math.min(ANNOUNCE_SETTLE_MS, announceDeadline - performance.now()));
-    announceTimer = setTimeout(announceScreen, wait);
+    announceTimer = setTimeout(announceScreen, ANNOUNCE_SETTLE_MS);
   }
 }
 
 // The lines that changed since the last announcement, or the whole screen
 // when most of it is new.
 function announceScreen() {
-  announceWanted = false;
+  if (announceUntil === Infinity) announceUntil = performance.now();
   const changed = [];
   for (let row = 0; row < ROWS; ++row) {
     if (copiedLines[row] !== announcedLines[row]) changed.push(copiedLines[row]);
@@ -78,6 +80,5 @@ function announceScreen() {
 // A key was handed to the program, or it started: what it shows next is
 // worth announcing.
 function expectNewScreen() {
-  if (!announceWanted) announceDeadline = performance.now() + ANNOUNCE_LONGEST_WAIT_MS;
-  announceWanted = true;
+  if (announceUntil !== Infinity) announceUntil = performance.now() + ANNOUNCE_WINDOW_MS;
 }

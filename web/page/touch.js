@@ -125,6 +125,10 @@ function cellUnder(clientX, clientY) {
 }
 
 function watchScreenGestures() {
+  // A touch anywhere on the page brings the keys back.
+  document.addEventListener("pointerdown", function (event) {
+    if (event.pointerType === "touch") touchUsed();
+  }, true);
   let start = null;
   canvas.addEventListener("pointerdown", function (event) {
     allowSound();
