@@ -5,7 +5,17 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { DiskPage, exitQuestionShown, menuShown, entryRow, setupQuestionShown, viewerTitleShown } from './support/diskPage.mjs';
+import {
+  DiskPage,
+  entryRow,
+  exitQuestionShown,
+  helpShown,
+  menuShown,
+  noticeShown,
+  setupQuestionShown,
+  viewerTitleShown,
+} from './support/diskPage.mjs';
+import { COLOUR } from './support/screenReader.mjs';
 
 // Every device is touched: a desktop row is a laptop with a touch screen.
 const DEVICES = [
@@ -137,5 +147,46 @@ test('a swipe to the left turns the page as Space does', async (t) => {
   for (let step = 1; step <= 5; ++step) await touch.touchMove(box.x - (step * box.width * 0.5) / 5, box.y);
   await touch.touchEnd();
   await disk.waitForScreen(secondPageOfAldoria, 'the second page after a swipe');
+  disk.assertNoErrors();
+});
+
+test('help, the notice, the pager key bar and the colour setup by touch alone', async (t) => {
+  const disk = await DiskPage.open(t, {
+    beforeNavigation: (page) => page.setViewport({ width: 360, height: 640, deviceScaleFactor: 3, isMobile: true, hasTouch: true }),
+  });
+  await disk.waitForScreen(setupQuestionShown, 'the colour setup');
+  if (await disk.page.$eval('#touch-keys', (keys) => keys.hidden)) await tapCell(disk, 40, 2);
+  await disk.page.tap(touchKey('N'));
+  await disk.waitForMenu();
+
+  await disk.page.tap(touchKey('F1'));
+  await disk.waitForScreen(helpShown, 'the help screen');
+  await disk.page.tap(touchKey('Space'));
+  await disk.waitForMenu();
+  await disk.page.tap(touchKey('F3'));
+  await disk.waitForScreen(noticeShown, 'the notice');
+  await disk.page.tap(touchKey('Space'));
+  await disk.waitForMenu();
+
+  await disk.page.tap(touchKey('3'));
+  await disk.waitForScreen((s) => s.showsAt(31, 24, 'F1 - HELP'), 'the first page of Lumeris2');
+  await disk.page.tap(touchKey('F1'));
+  await disk.waitForScreen((s) => s.contains('SPACEBAR - Next Page'), 'the pager key bar');
+  await disk.page.tap(touchKey('Space'));
+  await disk.waitForScreen((s) => !s.contains('SPACEBAR - Next Page') && !s.showsAt(31, 24, 'F1 - HELP'), 'the second page');
+  await disk.page.tap(touchKey('Escape'));
+  await disk.waitForMenu();
+
+  await disk.page.tap(touchKey('F2'));
+  await disk.waitForScreen(setupQuestionShown, 'the colour setup again');
+  await disk.page.tap(touchKey('y'));
+  await disk.waitForScreen((s) => s.showsAt(21, 20, 'Have a great time.'), 'the explanation screen');
+  await disk.page.tap(touchKey('F2'));
+  await disk.waitForScreen((s) => s.cell(21, 20).background === COLOUR.blue, 'a blue background');
+  await disk.page.tap(touchKey('Enter'));
+  await disk.waitForMenu();
+  await disk.page.tap(touchKey('4'));
+  const page = await disk.waitForScreen((s) => s.showsAt(31, 24, 'F1 - HELP'), 'Vanto');
+  assert.equal(page.cell(40, 12).background, COLOUR.blue);
   disk.assertNoErrors();
 });
