@@ -104,16 +104,13 @@ function axisMap(source, target) {
   return { first: first, count: count, weights: weights, ratio: ratio };
 }
 
-let output = null;     // { image, pixels, columns, rows }
+let output = null;     // how the canvas's { columns, rows } map onto the PC's
 
 function setCanvasSize(deviceWidth, deviceHeight) {
   if (output && canvas.width === deviceWidth && canvas.height === deviceHeight) return;
   canvas.width = deviceWidth;
   canvas.height = deviceHeight;
-  const image = context.createImageData(deviceWidth, deviceHeight);
   output = {
-    image: image,
-    pixels: new Uint32Array(image.data.buffer),
     columns: axisMap(WIDTH, deviceWidth),
     rows: axisMap(HEIGHT, deviceHeight),
   };
@@ -130,17 +127,20 @@ function deviceRange(axis, start, end) {
   return [from, to];
 }
 
-// Redraws the device pixels that show the PC pixels of the rectangle.
+// Redraws the device pixels that show the PC pixels of the rectangle. Only
+// that rectangle goes to the canvas: handing the canvas a whole screen's
+// image for a dirty part of it costs a copy of the whole at every blink.
 function renderRegion(x0, y0, x1, y1) {
   if (!output) return;
-  const { columns, rows, pixels, image } = output;
+  const { columns, rows } = output;
   const [dx0, dx1] = deviceRange(columns, x0, x1);
   const [dy0, dy1] = deviceRange(rows, y0, y1);
   if (dx1 <= dx0 || dy1 <= dy0) return;
-  const width = image.width;
+  const region = context.createImageData(dx1 - dx0, dy1 - dy0);
+  const pixels = new Uint32Array(region.data.buffer);
   const simple = columns.ratio <= 1 && rows.ratio <= 1;
+  let at = 0;
   for (let y = dy0; y < dy1; ++y) {
-    let at = y * width + dx0;
     if (simple) {
       const sourceRow = rows.first[y] * WIDTH;
       for (let x = dx0; x < dx1; ++x) pixels[at++] = pcPixels[sourceRow + columns.first[x]];
@@ -148,7 +148,7 @@ function renderRegion(x0, y0, x1, y1) {
     }
     for (let x = dx0; x < dx1; ++x) pixels[at++] = averagePixel(x, y);
   }
-  context.putImageData(image, 0, 0, dx0, dy0, dx1 - dx0, dy1 - dy0);
+  context.putImageData(region, dx0, dy0);
 }
 
 function averagePixel(x, y) {
