@@ -45,10 +45,11 @@ async function chooseYellowOnBlue(disk) {
 
 for (const storage of BROKEN_STORAGE) {
   test(`storage ${storage.name}: the disk starts, and saving ends saying the colours could not be saved`, async (t) => {
-    const started = Date.now();
     const disk = await DiskPage.open(t, { beforeNavigation: (page) => page.evaluateOnNewDocument(storage.install) });
     await disk.waitForScreen(setupQuestionShown, 'the colour setup', STARTS_WITHIN_MS);
-    assert.ok(Date.now() - started < STARTS_WITHIN_MS + 2000, 'the disk started within its bound');
+    // Counted from the navigation's start, the browser's own start apart.
+    const startedAfter = await disk.page.evaluate(() => performance.now());
+    assert.ok(startedAfter < STARTS_WITHIN_MS, `the disk started within its bound, not after ${startedAfter} ms`);
     await chooseYellowOnBlue(disk);
     const saving = Date.now();
     await disk.waitForScreen((s) => s.contains(NOT_SAVED), 'the message that the colours were not saved', SAVE_ENDS_WITHIN_MS + 2000);
