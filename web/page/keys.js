@@ -15,6 +15,7 @@ const MODIFIER_META = 8;
 let keyWaiter = null;
 
 function nextKey() {
+  announceWhenSettled();
   return new Promise(function (resolve) { keyWaiter = resolve; });
 }
 

@@ -3,13 +3,13 @@
 // The screen's text for screen readers and for copying a poem (select all,
 // then copy): the reading text as a reader would copy it, without the
 // frames' lines and blocks, and without trailing blanks. A new window or
-// page is announced politely once it has settled after a key, not at every
-// cursor move; on the main menu, a move of the highlight announces the
+// page is announced politely once the program waits for the next key, not
+// at every cursor move; on the main menu, a move of the highlight announces the
 // entry now chosen.
 
-const ANNOUNCE_SETTLE_MS = 250;
-// How long after a key the frames the program draws are its answer to it.
-const ANNOUNCE_WINDOW_MS = 1000;
+// The program waits for a key again once it has answered the last one; a
+// short wait more lets a key read straight after another pass.
+const ANNOUNCE_SETTLE_MS = 150;
 // Shades, box lines and blocks of code page 437: drawing, not text.
 const FIRST_DRAWING_CODE = 176;
 const LAST_DRAWING_CODE = 223;
@@ -21,9 +21,8 @@ let copiedLines = [];
 let announcedLines = [];
 let announcedEntry = null;
 let announceTimer = 0;
-// Frames until then are announced; until the first announcement, the
-// first screen the disk shows is.
-let announceUntil = Infinity;
+// A key went to the program (or it started) since the last announcement.
+let announcePending = true;
 
 function readingLines(frame) {
   const lines = [];
@@ -51,17 +50,20 @@ function updateTextCopy(frame) {
   const text = joinReading(lines);
   if (text !== joinReading(copiedLines)) textCopy.textContent = text;
   copiedLines = lines;
-  // A screen drawn in several frames is announced once it has settled.
-  if (performance.now() <= announceUntil) {
-    clearTimeout(announceTimer);
-    announceTimer = setTimeout(announceScreen, ANNOUNCE_SETTLE_MS);
-  }
+}
+
+// The program waits for a key: what it drew since the last key is its
+// whole answer, however long it took (a save to slow storage, a pause).
+function announceWhenSettled() {
+  if (!announcePending) return;
+  clearTimeout(announceTimer);
+  announceTimer = setTimeout(announceScreen, ANNOUNCE_SETTLE_MS);
 }
 
 // The lines that changed since the last announcement, or the whole screen
 // when most of it is new.
 function announceScreen() {
-  if (announceUntil === Infinity) announceUntil = performance.now();
+  announcePending = false;
   const changed = [];
   for (let row = 0; row < ROWS; ++row) {
     if (copiedLines[row] !== announcedLines[row]) changed.push(copiedLines[row]);
@@ -80,5 +82,6 @@ function announceScreen() {
 // A key was handed to the program, or it started: what it shows next is
 // worth announcing.
 function expectNewScreen() {
-  if (announceUntil !== Infinity) announceUntil = performance.now() + ANNOUNCE_WINDOW_MS;
+  announcePending = true;
+  clearTimeout(announceTimer);
 }
