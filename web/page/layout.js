@@ -111,6 +111,7 @@ function layOut() {
   canvas.style.width = cssWidth + "px";
   canvas.style.height = cssHeight + "px";
   setCanvasSize(size.width, size.height);
+  placeCursor();
 
   touchKeys.hidden = !plan.keys;
   if (plan.keys) placeKeys(plan.keys, area, screenArea);
@@ -137,6 +138,8 @@ function placeKeys(keys, area, screenArea) {
   style.width = width + "px";
   style.height = height + "px";
   style.gridTemplateColumns = "repeat(" + keys.columns + ", " + Math.max(TOUCH_TARGET_PX, keyWidth) + "px)";
+  // The labels' size follows the keys', so a narrow key's label still fits.
+  style.setProperty("--key-width", Math.max(TOUCH_TARGET_PX, keyWidth) + "px");
   style.gridAutoRows = Math.max(TOUCH_TARGET_PX, keyHeight) + "px";
   touchKeys.dataset.side = keys.side;
 }
@@ -167,6 +170,7 @@ function watchDevicePixels() {
     const close = Math.abs(width - canvas.width) <= DEVICE_BOX_SLACK_PX && Math.abs(height - canvas.height) <= DEVICE_BOX_SLACK_PX;
     if (width > 0 && height > 0 && close && (width !== canvas.width || height !== canvas.height)) {
       setCanvasSize(width, height);
+      placeCursor();
     }
   });
   try {

@@ -9,9 +9,11 @@
 // pixel per PC pixel each device pixel is the average of the PC pixels it
 // covers, so every stroke still shows.
 //
-// Drawing happens only when a cell, the blink phase or the cursor phase
-// changes; the two phases follow timers at the PC's rates, and nothing
-// runs while the tab is hidden.
+// Drawing happens only when a cell or the blink phase changes; the blink
+// phase follows a timer at the PC's rate, only while something blinks, and
+// nothing runs while the tab is hidden. The cursor is a small box of its
+// own over the canvas, blinking by a style animation at the PC's rate, so
+// a waiting screen costs the page no work at all.
 
 const COLUMNS = 80;
 const ROWS = 25;
@@ -20,8 +22,8 @@ const CELL_HEIGHT = 16;
 const WIDTH = COLUMNS * CELL_WIDTH;
 const HEIGHT = ROWS * CELL_HEIGHT;
 const BLINK_HALF_PERIOD_MS = 450;
-const CURSOR_HALF_PERIOD_MS = 270;
-const CURSOR_FIRST_ROW = 14;
+const CURSOR_FIRST_ROW = 14;   // the cursor: the cell's two lowest pixel rows
+const CURSOR_ROWS = 2;
 // The 16 colours of the CGA palette, in colour number order.
 const PALETTE = [
   0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
@@ -43,15 +45,15 @@ const cells = new Uint8Array(COLUMNS * ROWS * 2);  // the frame last presented
 // and cursor phases it was drawn in; -1 for not drawn yet.
 const shown = new Int32Array(COLUMNS * ROWS).fill(-1);
 let cursorCell = -1;
+const cursorMark = document.getElementById("cursor");
 let blinkVisible = true;
-let cursorVisible = true;
 let presented = false;
 let phaseTimer = 0;
 
 const reducedMotion = window.matchMedia ? window.matchMedia("(prefers-reduced-motion: reduce)") : null;
 const motionReduced = function () { return !!(reducedMotion && reducedMotion.matches); };
 
-function drawCell(index, character, attribute, withCursor) {
+function drawCell(index, character, attribute) {
   const x0 = (index % COLUMNS) * CELL_WIDTH;
   const y0 = Math.floor(index / COLUMNS) * CELL_HEIGHT;
   const foreground = colours[attribute & 0x0f];
@@ -62,10 +64,6 @@ function drawCell(index, character, attribute, withCursor) {
   for (let row = 0; row < CELL_HEIGHT; ++row) {
     const bits = glyphVisible ? glyphs[character * CELL_HEIGHT + row] : 0;
     let at = (y0 + row) * WIDTH + x0;
-    if (withCursor && row >= CURSOR_FIRST_ROW) {
-      for (let column = 0; column < CELL_WIDTH; ++column) pcPixels[at++] = foreground;
-      continue;
-    }
     for (let column = 0; column < 8; ++column) {
       pcPixels[at++] = (bits & (0x80 >> column)) ? foreground : background;
     }
@@ -183,12 +181,10 @@ function paint() {
   for (let index = 0; index < COLUMNS * ROWS; ++index) {
     const character = cells[index * 2];
     const attribute = cells[index * 2 + 1];
-    const withCursor = index === cursorCell && cursorVisible;
-    const state = character | (attribute << 8) |
-      ((attribute & 0x80) && blinkVisible ? 1 << 16 : 0) | (withCursor ? 1 << 17 : 0);
+    const state = character | (attribute << 8) | ((attribute & 0x80) && blinkVisible ? 1 << 16 : 0);
     if (shown[index] === state) continue;
     shown[index] = state;
-    drawCell(index, character, attribute, withCursor);
+    drawCell(index, character, attribute);
     const column = index % COLUMNS;
     const row = Math.floor(index / COLUMNS);
     if (column < left) left = column;
@@ -212,11 +208,9 @@ function hasBlinkingCell() {
 function updatePhases(now) {
   if (motionReduced()) {
     blinkVisible = true;
-    cursorVisible = true;
     return;
   }
   blinkVisible = Math.floor(now / BLINK_HALF_PERIOD_MS) % 2 === 0;
-  cursorVisible = Math.floor(now / CURSOR_HALF_PERIOD_MS) % 2 === 0;
 }
 
 // One timer, to the next change of a phase that something on the screen
@@ -228,7 +222,6 @@ function schedulePhases() {
   const now = performance.now();
   let wait = Infinity;
   if (hasBlinkingCell()) wait = BLINK_HALF_PERIOD_MS - (now % BLINK_HALF_PERIOD_MS);
-  if (cursorCell >= 0) wait = Math.min(wait, CURSOR_HALF_PERIOD_MS - (now % CURSOR_HALF_PERIOD_MS));
   if (wait === Infinity) return;
   phaseTimer = setTimeout(function () {
     updatePhases(performance.now() + 1);
@@ -249,6 +242,30 @@ function showFrame(frame, cursorX, cursorY) {
   cursorCell = inside ? (cursorY - 1) * COLUMNS + (cursorX - 1) : -1;
   presented = true;
   refreshScreen();
+  placeCursor();
+}
+
+// Puts the cursor's box over the device pixels of its cell's two lowest
+// PC pixel rows, in the cell's foreground colour.
+function placeCursor() {
+  if (!output || cursorCell < 0) {
+    cursorMark.hidden = true;
+    return;
+  }
+  const x0 = (cursorCell % COLUMNS) * CELL_WIDTH;
+  const y0 = Math.floor(cursorCell / COLUMNS) * CELL_HEIGHT + CURSOR_FIRST_ROW;
+  const [dx0, dx1] = deviceRange(output.columns, x0, x0 + CELL_WIDTH);
+  const [dy0, dy1] = deviceRange(output.rows, y0, y0 + CURSOR_ROWS);
+  const perCss = canvas.width / (parseFloat(canvas.style.width) || canvas.width);
+  const style = cursorMark.style;
+  style.left = (parseFloat(canvas.style.left) || 0) + dx0 / perCss + "px";
+  style.top = (parseFloat(canvas.style.top) || 0) + dy0 / perCss + "px";
+  style.width = (dx1 - dx0) / perCss + "px";
+  style.height = (dy1 - dy0) / perCss + "px";
+  const rgb = PALETTE[cells[cursorCell * 2 + 1] & 0x0f];
+  style.backgroundColor = "#" + rgb.toString(16).padStart(6, "0");
+  cursorMark.dataset.deviceBox = [dx0, dy0, dx1 - dx0, dy1 - dy0].join(" ");
+  cursorMark.hidden = false;
 }
 
 document.addEventListener("visibilitychange", refreshScreen);

@@ -24,6 +24,14 @@ export function snapshotInPage() {
   const context = whole.getContext('2d', { willReadFrequently: true });
   context.imageSmoothingEnabled = false;
   context.drawImage(source, 0, 0);
+  // The cursor is a box of its own over the canvas, blinking by a style
+  // animation: drawn in when it shows at this moment.
+  const mark = document.getElementById('cursor');
+  if (mark && !mark.hidden && mark.dataset.deviceBox && Number(getComputedStyle(mark).opacity) > 0.5) {
+    const [x, y, width, height] = mark.dataset.deviceBox.split(' ').map(Number);
+    context.fillStyle = getComputedStyle(mark).backgroundColor;
+    context.fillRect(x, y, width, height);
+  }
   const device = new Uint32Array(context.getImageData(0, 0, whole.width, whole.height).data.buffer);
   const picture = new Uint32Array(WIDTH * HEIGHT);
   const columnOf = (x) => Math.min(whole.width - 1, Math.floor(((x + 0.5) * whole.width) / WIDTH));
