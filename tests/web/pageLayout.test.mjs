@@ -8,7 +8,7 @@ import { test } from 'node:test';
 import { needsChromium } from './support/browser.mjs';
 
 import { DiskPage, highlightedEntry, menuShown } from './support/diskPage.mjs';
-import { CANVAS_HEIGHT, CANVAS_WIDTH } from './support/screenReader.mjs';
+import { CANVAS_HEIGHT, CANVAS_WIDTH, PALETTE } from './support/screenReader.mjs';
 
 // Window sizes, device pixel ratios and the whole number of device pixels
 // each PC pixel takes there: the largest that fits.
@@ -123,5 +123,51 @@ test('the text copy is there for screen readers and takes no room on the page', 
     return { width: rect.width, height: rect.height };
   });
   assert.ok(box.width <= 1 && box.height <= 1, `the text copy shows as at most one pixel, not ${box.width} x ${box.height}`);
+  disk.assertNoErrors();
+});
+
+// The canvas's own device pixels, as they are.
+function devicePixelsInPage() {
+  const canvas = document.getElementById('screen');
+  const copy = document.createElement('canvas');
+  copy.width = canvas.width;
+  copy.height = canvas.height;
+  const context = copy.getContext('2d', { willReadFrequently: true });
+  context.drawImage(canvas, 0, 0);
+  const pixels = context.getImageData(0, 0, copy.width, copy.height).data;
+  let binary = '';
+  for (let offset = 0; offset < pixels.length; offset += 0x8000) {
+    binary += String.fromCharCode.apply(null, pixels.subarray(offset, offset + 0x8000));
+  }
+  return { width: copy.width, height: copy.height, pixels: btoa(binary) };
+}
+
+test('in a window narrower than the PC\'s screen no pixel of a glyph or a frame is lost', async (t) => {
+  const disk = await DiskPage.openAtMenu(t);
+  const { screen, pixels: picture } = await disk.snapshot();
+  await disk.page.setViewport({ width: 600, height: 400, deviceScaleFactor: 1 });
+  await disk.page.waitForFunction(() => document.getElementById('screen').width === 600, { timeout: 5000 });
+  const raw = await disk.page.evaluate(devicePixelsInPage);
+  const device = Buffer.from(raw.pixels, 'base64');
+  const rgbAt = (bytes, width, x, y) => {
+    const at = (y * width + x) * 4;
+    return (bytes[at] << 16) | (bytes[at + 1] << 8) | bytes[at + 2];
+  };
+  // Each PC pixel in a colour other than its cell's background still
+  // colours the device pixel over it, however faintly.
+  const lost = [];
+  for (let y = 0; y < CANVAS_HEIGHT; ++y) {
+    for (let x = 0; x < CANVAS_WIDTH; ++x) {
+      const column = Math.floor(x / 9) + 1;
+      const row = Math.floor(y / 16) + 1;
+      if (screen.cursor && screen.cursor.x === column && screen.cursor.y === row) continue;
+      const background = parseInt(PALETTE[screen.cell(column, row).background].slice(1), 16);
+      if (rgbAt(picture, CANVAS_WIDTH, x, y) === background) continue;
+      const dx = Math.floor(((x + 0.5) * raw.width) / CANVAS_WIDTH);
+      const dy = Math.floor(((y + 0.5) * raw.height) / CANVAS_HEIGHT);
+      if (rgbAt(device, raw.width, dx, dy) === background) lost.push(`(${x}, ${y}) in cell (${column}, ${row})`);
+    }
+  }
+  assert.deepEqual(lost.slice(0, 10), [], `${lost.length} PC pixels lost`);
   disk.assertNoErrors();
 });
