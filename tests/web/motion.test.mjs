@@ -3,7 +3,6 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { needsChromium } from './support/browser.mjs';
 import { DiskPage, exitQuestionShown, replaceSettingsFile } from './support/diskPage.mjs';
 
 const SAMPLES = 12;
@@ -11,10 +10,9 @@ const SAMPLE_EVERY_MS = 110;  // a twelfth sample falls more than a blink period
 
 // Opens Vanto in blinking yellow print (print colour 30) and samples the
 // hint's cell and the cursor.
-async function sampleBlinkingPage(t, motion) {
-  const disk = await DiskPage.openAtMenu(t, {
-    beforeNavigation: (page) => page.emulateMediaFeatures([{ name: 'prefers-reduced-motion', value: motion }]),
-  });
+async function sampleBlinkingPage(t, reducedMotion) {
+  const disk = await DiskPage.openAtMenu(t, { reducedMotion });
+  assert.equal(await disk.page.evaluate(() => matchMedia('(prefers-reduced-motion: reduce)').matches), reducedMotion);
   await replaceSettingsFile(disk, 'Y\r\n1\r\n30\r\n');
   await disk.press('Escape');
   await disk.waitForScreen(exitQuestionShown, 'the exit question');
@@ -36,14 +34,14 @@ async function sampleBlinkingPage(t, motion) {
   return { hint, cursor };
 }
 
-test('blinking text and the cursor blink at the PC\'s rates', needsChromium, async (t) => {
-  const { hint, cursor } = await sampleBlinkingPage(t, 'no-preference');
+test('blinking text and the cursor blink at the PC\'s rates', async (t) => {
+  const { hint, cursor } = await sampleBlinkingPage(t, false);
   assert.deepEqual([...hint].sort(), [false, true], 'the blinking hint shows and hides');
   assert.deepEqual([...cursor].sort(), [false, true], 'the cursor shows and hides');
 });
 
-test('under reduced motion blinking text shows steadily and the cursor does not blink', needsChromium, async (t) => {
-  const { hint, cursor } = await sampleBlinkingPage(t, 'reduce');
+test('under reduced motion blinking text shows steadily and the cursor does not blink', async (t) => {
+  const { hint, cursor } = await sampleBlinkingPage(t, true);
   assert.deepEqual([...hint], [true], 'the blinking hint always shows');
   assert.deepEqual([...cursor], [true], 'the cursor always shows');
 });

@@ -46,7 +46,8 @@ export function newProfileDirectory() {
 
 // Starts Chromium on `profileDirectory` (a fresh one unless given); closing
 // the returned browser removes a profile it made itself.
-export async function launchBrowser({ profileDirectory } = {}) {
+// `reducedMotion` starts it as if the system asked for reduced motion.
+export async function launchBrowser({ profileDirectory, reducedMotion = false } = {}) {
   const ownProfile = !profileDirectory;
   const userDataDir = profileDirectory ?? newProfileDirectory();
   const common = {
@@ -67,6 +68,7 @@ export async function launchBrowser({ profileDirectory } = {}) {
         'dom.serviceWorkers.testing.enabled': true,
         'network.captive-portal-service.enabled': false,
         'browser.safebrowsing.update.enabled': false,
+        'ui.prefersReducedMotion': reducedMotion ? 1 : 0,
       },
     });
   } else {
@@ -82,6 +84,7 @@ export async function launchBrowser({ profileDirectory } = {}) {
     ];
     // Chromium's sandbox refuses to start as root; as any other user it stays on.
     if (process.getuid?.() === 0) args.push('--no-sandbox');
+    if (reducedMotion) args.push('--force-prefers-reduced-motion');
     browser = await puppeteer.launch({ ...common, args, ignoreDefaultArgs: ['--enable-automation'] });
   }
   // Closing twice is harmless, so a test may end its browser early.

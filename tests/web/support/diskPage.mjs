@@ -71,10 +71,10 @@ export class DiskPage {
   // stored settings only at the same origin, port included), starts a
   // browser and opens the page; every resource is released when the test
   // `t` ends.
-  static async open(t, { server: givenServer, profileDirectory, beforeNavigation } = {}) {
+  static async open(t, { server: givenServer, profileDirectory, beforeNavigation, reducedMotion } = {}) {
     const server = givenServer ?? (await startStaticServer());
     if (!givenServer) t.after(() => server.close());
-    const browser = await launchBrowser({ profileDirectory });
+    const browser = await launchBrowser({ profileDirectory, reducedMotion });
     t.after(() => browser.close());
     const page = await browser.newPage();
     await page.evaluateOnNewDocument(recordKeysInPage);
