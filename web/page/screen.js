@@ -213,16 +213,13 @@ function updatePhases(now) {
   blinkVisible = Math.floor(now / BLINK_HALF_PERIOD_MS) % 2 === 0;
 }
 
-// One timer, to the next change of a phase that something on the screen
-// shows; none when nothing blinks, under reduced motion or while hidden.
+// One timer, to the next change of the blink phase; none when nothing
+// blinks, under reduced motion or while hidden.
 function schedulePhases() {
   clearTimeout(phaseTimer);
   phaseTimer = 0;
-  if (!presented || document.hidden || motionReduced()) return;
-  const now = performance.now();
-  let wait = Infinity;
-  if (hasBlinkingCell()) wait = BLINK_HALF_PERIOD_MS - (now % BLINK_HALF_PERIOD_MS);
-  if (wait === Infinity) return;
+  if (!presented || document.hidden || motionReduced() || !hasBlinkingCell()) return;
+  const wait = BLINK_HALF_PERIOD_MS - (performance.now() % BLINK_HALF_PERIOD_MS);
   phaseTimer = setTimeout(function () {
     updatePhases(performance.now() + 1);
     paint();
