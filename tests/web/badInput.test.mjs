@@ -4,6 +4,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
+import { needsChromium } from './support/browser.mjs';
+
 import {
   DiskPage,
   exitQuestionShown,
@@ -34,7 +36,7 @@ async function assertMenuAnswers(disk) {
   await disk.waitForMenu();
 }
 
-test('a storm of key repeats leaves the page responsive', async (t) => {
+test('a storm of key repeats leaves the page responsive', needsChromium, async (t) => {
   const disk = await DiskPage.openAtMenu(t);
   const session = await disk.cdp();
   const sent = [];
@@ -47,7 +49,7 @@ test('a storm of key repeats leaves the page responsive', async (t) => {
   disk.assertNoErrors();
 });
 
-test('composition and unknown keys change nothing and break nothing', async (t) => {
+test('composition and unknown keys change nothing and break nothing', needsChromium, async (t) => {
   const disk = await DiskPage.openAtMenu(t);
   const session = await disk.cdp();
   for (const event of UNKNOWN_KEYS) await disk.dispatchRawKey(event);
@@ -68,7 +70,7 @@ test('composition and unknown keys change nothing and break nothing', async (t) 
   disk.assertNoErrors();
 });
 
-test('keys while the exit question and Ombrela are up', async (t) => {
+test('keys while the exit question and Ombrela are up', needsChromium, async (t) => {
   const disk = await DiskPage.openAtMenu(t);
   await disk.press('Escape');
   await disk.waitForScreen(exitQuestionShown, 'the exit question');

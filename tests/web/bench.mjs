@@ -21,10 +21,17 @@
 //   browser's input delivery, the time until the page's handler has drawn
 //   the canvas, and the frame period that bounds the rest;
 // - memory: the WebAssembly memory's size and, where Chromium has it,
-//   performance.memory's JavaScript heap.
+//   performance.memory's JavaScript heap;
+// - idle: the main thread's busy time (the DevTools protocol's TaskDuration)
+//   over 10 s with the menu shown and nothing pressed, as a share of a core,
+//   and the number of timers the page set meanwhile;
+// - first frame cold under DevTools throttling (Slow 3G and Fast 3G) from a
+//   server that compresses with gzip, each in a fresh browser context.
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { join, relative } from 'node:path';
 import { gzipSync } from 'node:zlib';
+
+import { PredefinedNetworkConditions } from 'puppeteer-core';
 
 import { launchBrowser } from './support/browser.mjs';
 import { menuShown, snapshotInPage } from './support/diskPage.mjs';
@@ -38,6 +45,10 @@ const AIM_COMPRESSED_BYTES = 400 * 1024;
 const AIM_KEY_TO_FRAME_MS = 17;
 const MENU_TEXT = 'F3-NOTICE  ESC-Exit';
 const SETUP_TEXT = 'Do you have a color screen? [ ]';
+const IDLE_SECONDS = 10;
+const AIM_IDLE_SHARE = 0.001;
+const THROTTLED = ['Slow 3G', 'Fast 3G'];
+const THROTTLED_LOADS = 3;
 
 // Runs in the page before its own scripts: notes when the state and the
 // text copy first reach a screen, keeps hold of the module's memory, and
@@ -53,6 +64,13 @@ function instrumentPage(menuText, setupText) {
     if (marks.setup === null && text.includes(setupText)) marks.setup = now;
   };
   new MutationObserver(watch).observe(document, { subtree: true, childList: true, characterData: true, attributes: true });
+
+  window.benchTimers = 0;
+  const nativeSetTimeout = window.setTimeout;
+  window.setTimeout = function (...args) {
+    ++window.benchTimers;
+    return nativeSetTimeout.apply(window, args);
+  };
 
   window.benchMemories = [];
   const keep = (memory) => memory instanceof WebAssembly.Memory && window.benchMemories.push(memory);
@@ -159,7 +177,7 @@ async function pageTimings(page) {
 
 async function waitForMark(page, name) {
   await page.waitForFunction((mark) => window.benchMarks?.[mark] !== null && window.benchMarks?.running !== null,
-    { timeout: 20_000 }, name);
+    { timeout: 60_000 }, name);
 }
 
 async function main() {
@@ -261,12 +279,46 @@ async function main() {
     const periods = await page.evaluate(() => window.benchFramePeriod(60));
     row('animation frame period here, median / max', `${ms(median(periods))} / ${ms(Math.max(...periods))}`);
 
+    // Idle: the menu shown, nothing pressed.
+    await page.bringToFront();
+    const busy = async () => (await session.send('Performance.getMetrics')).metrics.find((m) => m.name === 'TaskDuration').value;
+    await session.send('Performance.enable');
+    await new Promise((resolve) => setTimeout(resolve, 1000));
+    const timersBefore = await page.evaluate(() => window.benchTimers);
+    const busyBefore = await busy();
+    await new Promise((resolve) => setTimeout(resolve, IDLE_SECONDS * 1000));
+    const idleShare = (await busy() - busyBefore) / IDLE_SECONDS;
+    const timersSet = (await page.evaluate(() => window.benchTimers)) - timersBefore;
+    row(`idle main thread over ${IDLE_SECONDS} s, menu shown`, `${(idleShare * 100).toFixed(3)} % of a core`, `<= ${(AIM_IDLE_SHARE * 100).toFixed(1)} %`);
+    row(`timers set while idle, per second`, (timersSet / IDLE_SECONDS).toFixed(1));
+
     const memory = await page.evaluate(() => ({
       wasm: [...new Set(window.benchMemories)].map((m) => m.buffer.byteLength),
       heap: performance.memory ? { used: performance.memory.usedJSHeapSize, total: performance.memory.totalJSHeapSize } : null,
     }));
     row('WebAssembly memory', memory.wasm.length ? memory.wasm.map(kb).join(' + ') : 'not found');
     row('JavaScript heap used / total', memory.heap ? `${kb(memory.heap.used)} / ${kb(memory.heap.total)}` : 'n/a');
+    // Throttled cold loads from a compressing server.
+    const compressing = await startStaticServer(folder, { compress: true });
+    try {
+      for (const name of THROTTLED) {
+        const times = [];
+        for (let i = 0; i < THROTTLED_LOADS; ++i) {
+          const context = await browser.createBrowserContext();
+          const fresh = await context.newPage();
+          await fresh.evaluateOnNewDocument(instrumentPage, MENU_TEXT, SETUP_TEXT);
+          await fresh.emulateNetworkConditions(PredefinedNetworkConditions[name]);
+          await fresh.goto(compressing.url, { waitUntil: 'load', timeout: 60_000 });
+          await waitForMark(fresh, 'setup');
+          const timings = await pageTimings(fresh);
+          times.push(Math.max(timings.marks.running, timings.marks.setup));
+          await context.close();
+        }
+        row(`first frame, cold, ${name}, gzip, median of ${THROTTLED_LOADS}`, ms(median(times)));
+      }
+    } finally {
+      await compressing.close();
+    }
   } finally {
     await browser.close();
     await server.close();

@@ -15,7 +15,12 @@ import {
   noticeShown,
   setupQuestionShown,
 } from './support/diskPage.mjs';
-import { COLOUR, COLUMNS, ROWS, readingOfText } from './support/screenReader.mjs';
+import { COLOUR, COLUMNS, ROWS, codeOfText, readingOfText } from './support/screenReader.mjs';
+
+// Shades, box lines and blocks of code page 437, which the text copy leaves out.
+const FIRST_DRAWING_CODE = 176;
+const LAST_DRAWING_CODE = 223;
+const BLANK = 32;
 
 const { black, blue, red, lightGrey, lightBlue, lightCyan, yellow, white } = COLOUR;
 
@@ -96,7 +101,7 @@ test('the main menu shows its windows, texts and colours cell by cell', async (t
   disk.assertNoErrors();
 });
 
-test('the text copy holds the same screen as the canvas, on every kind of screen', async (t) => {
+test('the text copy holds the reading text of the canvas, on every kind of screen', async (t) => {
   const disk = await DiskPage.openAtMenu(t);
   const screens = [
     ['the main menu', async () => {}],
@@ -115,19 +120,42 @@ test('the text copy holds the same screen as the canvas, on every kind of screen
     await reach();
     const { screen, text } = await disk.snapshot();
     assert.deepEqual([...screen.offPalette], [], `${name}: no pixel outside the sixteen colours`);
+    // The canvas as the text copy gives it: frame lines and blocks read as
+    // blanks, blanks at the ends of rows dropped, empty rows above and
+    // below the text dropped.
+    const rows = [];
+    for (let row = 1; row <= ROWS; ++row) {
+      const codes = [];
+      for (let column = 1; column <= COLUMNS; ++column) {
+        const code = screen.cell(column, row).code;
+        codes.push(code >= FIRST_DRAWING_CODE && code <= LAST_DRAWING_CODE ? BLANK : code);
+      }
+      while (codes.length > 0 && codes[codes.length - 1] === BLANK) codes.pop();
+      rows.push(codes);
+    }
+    while (rows.length > 0 && rows[0].length === 0) rows.shift();
+    while (rows.length > 0 && rows[rows.length - 1].length === 0) rows.pop();
     const lines = text.split('\n');
-    assert.equal(lines.length, ROWS, `${name}: 25 lines`);
-    lines.forEach((line, index) => assert.equal([...line].length, COLUMNS, `${name}: line ${index + 1} has 80 characters`));
+    assert.equal(lines.length, rows.length, `${name}: one line for each row from the first to the last with text`);
     const differences = [];
-    lines.forEach((line, row) =>
-      [...line].forEach((character, column) => {
+    lines.forEach((line, index) => {
+      const characters = [...line];
+      if (characters.length !== rows[index].length) {
+        differences.push(`line ${index + 1} has ${characters.length} characters, the row ${rows[index].length}`);
+        return;
+      }
+      characters.forEach((character, column) => {
+        const code = codeOfText(character);
+        if (code >= FIRST_DRAWING_CODE && code <= LAST_DRAWING_CODE) {
+          differences.push(`line ${index + 1}, column ${column + 1}: the drawing character "${character}"`);
+        }
         const reading = readingOfText(character);
         if (reading === undefined) return;  // a character the font cannot show
-        if (screen.cell(column + 1, row + 1).code !== reading) {
-          differences.push(`(${column + 1}, ${row + 1}) text "${character}", canvas "${screen.row(row + 1)[column]}"`);
+        if (reading !== rows[index][column]) {
+          differences.push(`line ${index + 1}, column ${column + 1}: text "${character}", canvas code ${rows[index][column]}`);
         }
-      }),
-    );
+      });
+    });
     assert.deepEqual(differences, [], `${name}: the text copy and the canvas agree`);
   }
   disk.assertNoErrors();

@@ -3,6 +3,8 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
+import { needsChromium } from './support/browser.mjs';
+
 import {
   DiskPage,
   firstPageShown,
@@ -92,9 +94,10 @@ test('6 runs the viewer: its title picture, 27 keys and back to the menu', async
 // a browser names Cancel).
 const CONTROL = 2;  // the DevTools protocol's modifier bit
 const BREAK_KEYS = [
-  { name: 'Ctrl-C', press: (disk) => disk.press('c', ['Control']) },
+  { name: 'Ctrl-C', options: {}, press: (disk) => disk.press('c', ['Control']) },
   {
     name: 'Ctrl+Break',
+    options: needsChromium,
     press: (disk) => disk.dispatchRawKey({ key: 'Cancel', code: 'Pause', windowsVirtualKeyCode: 3, modifiers: CONTROL }),
   },
 ];
@@ -102,7 +105,7 @@ const BREAK_KEYS = [
 test('the break key ends only the viewer; on the menu it ends the menu', async (t) => {
   const disk = await DiskPage.openAtMenu(t);
   for (const breakKey of BREAK_KEYS) {
-    await t.test(breakKey.name, async () => {
+    await t.test(breakKey.name, breakKey.options, async () => {
       await disk.press('6');
       await disk.waitForScreen(viewerTitleShown, 'the Selantara title');
       await disk.press('x');

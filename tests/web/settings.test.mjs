@@ -5,7 +5,14 @@ import { rmSync } from 'node:fs';
 import { test } from 'node:test';
 
 import { newProfileDirectory } from './support/browser.mjs';
-import { DiskPage, exitQuestionShown, firstPageShown, menuShown, setupQuestionShown } from './support/diskPage.mjs';
+import {
+  DiskPage,
+  exitQuestionShown,
+  firstPageShown,
+  menuShown,
+  replaceSettingsFile,
+  setupQuestionShown,
+} from './support/diskPage.mjs';
 import { COLOUR } from './support/screenReader.mjs';
 import { startStaticServer } from './support/staticServer.mjs';
 
@@ -63,23 +70,6 @@ test('colours chosen in the setup are kept over a reload and a new start of the 
   await assertVantoInYellowOnBlue(restarted);
   restarted.assertNoErrors();
 });
-
-// A settings file as a reader may leave it by hand, put into the module's
-// file system (emscripten's own FS exports) while the menu runs; the disk
-// reads it when it starts again after its end.
-async function replaceSettingsFile(disk, contents) {
-  const written = await disk.page.evaluate((text) => {
-    if (typeof Module.FS_createDataFile !== 'function') return false;
-    try {
-      Module.FS_unlink('/disk/Lyrix.INI');
-    } catch {
-      // not there yet
-    }
-    Module.FS_createDataFile('/disk', 'Lyrix.INI', text, true, true);
-    return true;
-  }, contents);
-  assert.ok(written, 'the module keeps its file system reachable (FS_createDataFile)');
-}
 
 test('print colour 30 on background 9 shows yellow on blue, blinking', async (t) => {
   const disk = await DiskPage.openAtMenu(t);

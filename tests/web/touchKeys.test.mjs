@@ -3,11 +3,13 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
+import { needsChromium } from './support/browser.mjs';
+
 import { DiskPage, exitQuestionShown, firstPageShown, setupQuestionShown } from './support/diskPage.mjs';
 
 // A phone-sized touch screen with a coarse pointer and no hover.
 async function emulateTouchScreen(page) {
-  await page.setViewport({ width: 412, height: 915, deviceScaleFactor: 1, isMobile: true, hasTouch: true });
+  await page.setViewport({ width: 412, height: 915, deviceScaleFactor: 3, isMobile: true, hasTouch: true });
   const session = await page.createCDPSession();
   await session.send('Emulation.setTouchEmulationEnabled', { enabled: true, maxTouchPoints: 5 });
   await session.send('Emulation.setEmitTouchEventsForMouse', { enabled: true, configuration: 'mobile' });
@@ -23,7 +25,7 @@ async function emulateTouchScreen(page) {
 
 const touchKey = (key) => `#touch-keys button[data-key="${key}"]`;
 
-test('on a touch screen the touch keys show and tapping them works the disk', async (t) => {
+test('on a touch screen the touch keys show and tapping them works the disk', needsChromium, async (t) => {
   const disk = await DiskPage.open(t, { beforeNavigation: emulateTouchScreen });
   assert.equal(await disk.page.evaluate(() => matchMedia('(pointer: coarse)').matches), true);
   await disk.page.waitForSelector('#touch-keys', { visible: true, timeout: 5000 });

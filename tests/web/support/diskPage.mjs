@@ -1,5 +1,7 @@
 // One test's view of the web edition: a browser with its own profile, the
 // page served from the build folder, and the screen read back from the canvas.
+import assert from 'node:assert/strict';
+
 import { launchBrowser } from './browser.mjs';
 import { readScreen } from './screenReader.mjs';
 import { startStaticServer } from './staticServer.mjs';
@@ -8,24 +10,47 @@ const DEFAULT_TIMEOUT_MS = 10_000;
 const POLL_INTERVAL_MS = 25;
 
 // Copies the canvas, the text copy and the body state in one task of the
-// page, so the three belong to the same painted frame.
+// page, so the three belong to the same painted frame. The canvas holds the
+// device pixels it covers; the copy is the PC's 720 x 400 picture, each PC
+// pixel read at the centre of the device pixels that show it (exact while
+// every PC pixel covers at least one device pixel).
 export function snapshotInPage() {
+  const WIDTH = 720;
+  const HEIGHT = 400;
   const source = document.getElementById('screen');
-  const copy = document.createElement('canvas');
-  copy.width = source.width;
-  copy.height = source.height;
-  const context = copy.getContext('2d', { willReadFrequently: true });
+  const whole = document.createElement('canvas');
+  whole.width = source.width;
+  whole.height = source.height;
+  const context = whole.getContext('2d', { willReadFrequently: true });
   context.imageSmoothingEnabled = false;
   context.drawImage(source, 0, 0);
-  const pixels = context.getImageData(0, 0, copy.width, copy.height).data;
+  // The cursor is a box of its own over the canvas, blinking by a style
+  // animation: drawn in when it shows at this moment.
+  const mark = document.getElementById('cursor');
+  if (mark && !mark.hidden && mark.dataset.deviceBox && Number(getComputedStyle(mark).opacity) > 0.5) {
+    const [x, y, width, height] = mark.dataset.deviceBox.split(' ').map(Number);
+    context.fillStyle = getComputedStyle(mark).backgroundColor;
+    context.fillRect(x, y, width, height);
+  }
+  const device = new Uint32Array(context.getImageData(0, 0, whole.width, whole.height).data.buffer);
+  const picture = new Uint32Array(WIDTH * HEIGHT);
+  const columnOf = (x) => Math.min(whole.width - 1, Math.floor(((x + 0.5) * whole.width) / WIDTH));
+  const rowOf = (y) => Math.min(whole.height - 1, Math.floor(((y + 0.5) * whole.height) / HEIGHT));
+  for (let y = 0; y < HEIGHT; ++y) {
+    const from = rowOf(y) * whole.width;
+    for (let x = 0; x < WIDTH; ++x) picture[y * WIDTH + x] = device[from + columnOf(x)];
+  }
+  const pixels = new Uint8Array(picture.buffer);
   let binary = '';
   const chunk = 0x8000;
   for (let offset = 0; offset < pixels.length; offset += chunk) {
     binary += String.fromCharCode.apply(null, pixels.subarray(offset, offset + chunk));
   }
   return {
-    width: copy.width,
-    height: copy.height,
+    width: WIDTH,
+    height: HEIGHT,
+    deviceWidth: source.width,
+    deviceHeight: source.height,
     pixels: btoa(binary),
     text: document.getElementById('screen-text')?.textContent ?? null,
     state: document.body.dataset.state ?? null,
@@ -46,10 +71,10 @@ export class DiskPage {
   // stored settings only at the same origin, port included), starts a
   // browser and opens the page; every resource is released when the test
   // `t` ends.
-  static async open(t, { server: givenServer, profileDirectory, beforeNavigation } = {}) {
+  static async open(t, { server: givenServer, profileDirectory, beforeNavigation, reducedMotion } = {}) {
     const server = givenServer ?? (await startStaticServer());
     if (!givenServer) t.after(() => server.close());
-    const browser = await launchBrowser({ profileDirectory });
+    const browser = await launchBrowser({ profileDirectory, reducedMotion });
     t.after(() => browser.close());
     const page = await browser.newPage();
     await page.evaluateOnNewDocument(recordKeysInPage);
@@ -74,17 +99,14 @@ export class DiskPage {
     this.page = page;
     this.errors = [];
     page.on('pageerror', (error) => this.errors.push(`page error: ${error.message}`));
-    // The browser asks every site for an icon the disk does not have.
-    const isIcon = (url) => url?.endsWith('/favicon.ico');
+    // The page names its icon, so no request at all may fail, a favicon's included.
     page.on('console', (message) => {
       const url = message.location()?.url;
-      if (message.type() === 'error' && !isIcon(url)) this.errors.push(`console error: ${message.text()} (${url})`);
+      if (message.type() === 'error') this.errors.push(`console error: ${message.text()} (${url})`);
     });
-    page.on('requestfailed', (request) => {
-      if (!isIcon(request.url())) this.errors.push(`request failed: ${request.url()}`);
-    });
+    page.on('requestfailed', (request) => this.errors.push(`request failed: ${request.url()}`));
     page.on('response', (response) => {
-      if (response.status() >= 400 && !isIcon(response.url())) this.errors.push(`HTTP ${response.status()}: ${response.url()}`);
+      if (response.status() >= 400) this.errors.push(`HTTP ${response.status()}: ${response.url()}`);
     });
   }
 
@@ -144,7 +166,8 @@ export class DiskPage {
   // One key, as a person types it: `modifiers` among Control, Alt, Shift.
   async press(key, modifiers = []) {
     for (const modifier of modifiers) await this.page.keyboard.down(modifier);
-    await this.page.keyboard.press(key);
+    // Both protocols know the space bar as " "; only Chromium's as "Space".
+    await this.page.keyboard.press(key === 'Space' ? ' ' : key);
     for (const modifier of [...modifiers].reverse()) await this.page.keyboard.up(modifier);
   }
 
@@ -212,4 +235,21 @@ export function highlightedEntry(screen) {
     if (screen.cell(27, entryRow(entry)).background === 4) return entry;
   }
   return null;
+}
+
+// A settings file as a reader may leave it by hand, put into the module's
+// file system (emscripten's own FS exports) while the menu runs; the disk
+// reads it when it starts again after its end.
+export async function replaceSettingsFile(disk, contents) {
+  const written = await disk.page.evaluate((text) => {
+    if (typeof Module.FS_createDataFile !== 'function') return false;
+    try {
+      Module.FS_unlink('/disk/Lyrix.INI');
+    } catch {
+      // not there yet
+    }
+    Module.FS_createDataFile('/disk', 'Lyrix.INI', text, true, true);
+    return true;
+  }, contents);
+  assert.ok(written, 'the module keeps its file system reachable (FS_createDataFile)');
 }

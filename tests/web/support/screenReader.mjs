@@ -41,7 +41,7 @@ CODE_POINTS.forEach((codePoint, code) => {
 codeOfCodePoint.set(0xa0, 255);
 
 // The code page 437 code of a character of the text copy, or undefined.
-function codeOfText(character) {
+export function codeOfText(character) {
   return codeOfCodePoint.get(character.codePointAt(0));
 }
 

@@ -5,6 +5,7 @@ import { existsSync, statSync } from 'node:fs';
 import { readFile } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { gzipSync } from 'node:zlib';
 
 const CONTENT_TYPES = {
   '.html': 'text/html; charset=utf-8',
@@ -39,15 +40,17 @@ export function requireWebBuild(root = webDirectory()) {
   return root;
 }
 
-// Maps a request path into the root; anything that would leave it is refused.
-function fileOfRequest(root, url) {
+// Maps a request path under `basePath` into the root; anything that would
+// leave it is refused.
+function fileOfRequest(root, url, basePath) {
   let path;
   try {
     path = decodeURIComponent(new URL(url, 'http://localhost').pathname);
   } catch {
     return null;
   }
-  if (path.includes('\0')) return null;
+  if (path.includes('\0') || !path.startsWith(basePath)) return null;
+  path = '/' + path.slice(basePath.length);
   if (path.endsWith('/')) path += 'index.html';
   const file = normalize(join(root, path));
   if (!file.startsWith(root + sep)) return null;
@@ -55,25 +58,39 @@ function fileOfRequest(root, url) {
 }
 
 // Starts serving `root` on 127.0.0.1 at a free port; resolves to
-// { url, close() }.
-export async function startStaticServer(folder = requireWebBuild()) {
+// { url, close() }. Options, for the tests of hosts that differ:
+//   basePath  the folder's address on the server, "/" unless given
+//   headers   more headers on every answer (a Content-Security-Policy)
+//   files     file name to contents served in its place, null for none
+//   compress  gzip for a client that takes it, as most hosts do
+export async function startStaticServer(folder = requireWebBuild(), options = {}) {
+  const { basePath = '/', headers = {}, files = {}, compress = false } = options;
   const root = resolve(folder);
   const server = createServer(async (request, response) => {
     if (request.method !== 'GET' && request.method !== 'HEAD') {
       response.writeHead(405, { Allow: 'GET, HEAD' }).end();
       return;
     }
-    const file = fileOfRequest(root, request.url);
-    if (!file || !existsSync(file) || !statSync(file).isFile()) {
-      response.writeHead(404, { 'Content-Type': 'text/plain' }).end('not found');
+    const file = fileOfRequest(root, request.url, basePath);
+    const name = file ? file.slice(root.length + 1) : null;
+    const replaced = name !== null && Object.hasOwn(files, name);
+    if (!file || (replaced && files[name] === null) || (!replaced && (!existsSync(file) || !statSync(file).isFile()))) {
+      response.writeHead(404, { 'Content-Type': 'text/plain', ...headers }).end('not found');
       return;
     }
-    const body = await readFile(file);
-    response.writeHead(200, {
+    let body = replaced ? Buffer.from(files[name]) : await readFile(file);
+    const answer = {
       'Content-Type': CONTENT_TYPES[extname(file).toLowerCase()] ?? 'application/octet-stream',
-      'Content-Length': body.length,
       'Cache-Control': 'no-store',
-    });
+      ...headers,
+    };
+    if (compress && /\bgzip\b/.test(request.headers['accept-encoding'] ?? '')) {
+      body = gzipSync(body);
+      answer['Content-Encoding'] = 'gzip';
+      answer.Vary = 'Accept-Encoding';
+    }
+    answer['Content-Length'] = body.length;
+    response.writeHead(200, answer);
     response.end(request.method === 'HEAD' ? undefined : body);
   });
   await new Promise((resolveListen, rejectListen) => {
@@ -82,7 +99,7 @@ export async function startStaticServer(folder = requireWebBuild()) {
   });
   const { port } = server.address();
   return {
-    url: `http://127.0.0.1:${port}/`,
+    url: `http://127.0.0.1:${port}${basePath}`,
     close: () =>
       new Promise((resolveClose) => {
         server.closeAllConnections();

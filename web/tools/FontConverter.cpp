@@ -23,8 +23,8 @@ std::string Base64(const std::vector<std::uint8_t>& bytes) {
   static constexpr char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string text;
   for (std::size_t i = 0; i < bytes.size(); i += 3) {
-    const std::uint32_t group = (bytes[i] << 16) | ((i + 1 < bytes.size() ? bytes[i + 1] : 0) << 8) |
-                                (i + 2 < bytes.size() ? bytes[i + 2] : 0);
+    const auto byteAt = [&bytes](std::size_t at) -> std::uint32_t { return at < bytes.size() ? bytes[at] : 0U; };
+    const std::uint32_t group = (byteAt(i) << 16) | (byteAt(i + 1) << 8) | byteAt(i + 2);
     text += kDigits[(group >> 18) & 63];
     text += kDigits[(group >> 12) & 63];
     text += i + 1 < bytes.size() ? kDigits[(group >> 6) & 63] : '=';
