@@ -24,11 +24,9 @@ const HEIGHT = ROWS * CELL_HEIGHT;
 const BLINK_HALF_PERIOD_MS = 450;
 const CURSOR_FIRST_ROW = 14;   // the cursor: the cell's two lowest pixel rows
 const CURSOR_ROWS = 2;
-// The 16 colours of the CGA palette, in colour number order.
-const PALETTE = [
-  0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
-  0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
-];
+// The 16 colours of the CGA palette, in colour number order, from the
+// build's PC tables (the same the terminal edition's renderer reads).
+const PALETTE = CGA_PALETTE;
 
 const canvas = document.getElementById("screen");
 const context = canvas.getContext("2d", { alpha: false });

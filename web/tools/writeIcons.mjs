@@ -2,16 +2,16 @@
 // (written by title_picture): the sailing boat on its colour bands, cropped
 // square and drawn cell by cell, as palette PNGs.
 //
-//   node writeIcons.mjs CELLS OUTPUT_FOLDER
+//   node writeIcons.mjs PC_TABLES CELLS OUTPUT_FOLDER
 import { readFileSync, writeFileSync } from 'node:fs';
-import { join } from 'node:path';
+import { join, resolve } from 'node:path';
+import { pathToFileURL } from 'node:url';
 import { deflateSync } from 'node:zlib';
 
 const COLUMNS = 80;
-const PALETTE = [
-  0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa, 0xaa5500, 0xaaaaaa,
-  0x555555, 0x5555ff, 0x55ff55, 0x55ffff, 0xff5555, 0xff55ff, 0xffff55, 0xffffff,
-];
+const [tablesFile, cellsFile, folder] = process.argv.slice(2);
+// The CGA palette from the build's PC tables (console/PcTables.h).
+const { CGA_PALETTE: PALETTE } = await import(pathToFileURL(resolve(tablesFile)).href);
 // The part of the picture around the boat, in cells counted from 1: its
 // bands span rows 1 to 21; the hull reaches from column 20 to 58.
 const CROP = { left: 17, right: 61, top: 1, bottom: 21 };
@@ -58,7 +58,6 @@ function png(size, colourAt) {
   ]);
 }
 
-const [cellsFile, folder] = process.argv.slice(2);
 const cells = readFileSync(cellsFile);
 const columns = CROP.right - CROP.left + 1;
 const rows = CROP.bottom - CROP.top + 1;
