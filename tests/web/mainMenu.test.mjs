@@ -6,7 +6,7 @@ import { test } from 'node:test';
 
 import {
   DiskPage,
-  entryRow,
+  MENU_ENTRIES,
   exitQuestionShown,
   firstPageShown,
   helpShown,
@@ -15,6 +15,7 @@ import {
   noticeShown,
   setupQuestionShown,
 } from './support/diskPage.mjs';
+import { DATE_COLUMN, loadPicture, pictureDifferences, withThePicturesDate } from './support/pictureFile.mjs';
 import { COLOUR, COLUMNS, ROWS, codeOfText, readingOfText } from './support/screenReader.mjs';
 
 // Shades, box lines and blocks of code page 437, which the text copy leaves out.
@@ -22,17 +23,7 @@ const FIRST_DRAWING_CODE = 176;
 const LAST_DRAWING_CODE = 223;
 const BLANK = 32;
 
-const { black, blue, red, lightGrey, lightBlue, lightCyan, yellow, white } = COLOUR;
-
-const LABELS = [
-  '1. Aldoria',
-  '2. Lumeris1',
-  '3. Lumeris2',
-  '4. Vanto',
-  '5. Norvak',
-  '6. Selantara',
-  '7. Dereduze  (EGA Only)',
-];
+const { black, red, lightGrey, lightCyan, yellow, white } = COLOUR;
 
 const DAY_NAMES = ['Sun', 'Mon', 'Tue', 'Wed', 'Thu', 'Fri', 'Sat'];
 const MONTH_NAMES = ['Jan', 'Feb', 'Mar', 'Apr', 'May', 'Jun', 'Jul', 'Aug', 'Sep', 'Oct', 'Nov', 'Dec'];
@@ -57,40 +48,16 @@ function assertText(screen, x, y, text, foreground, background) {
   });
 }
 
-function assertFrame(screen, x1, y1, x2, y2, foreground, background) {
-  assertText(screen, x1, y1, '\u2554' + '\u2550'.repeat(x2 - x1 - 1) + '\u2557', foreground, background);
-  assertText(screen, x1, y2, '\u255a' + '\u2550'.repeat(x2 - x1 - 1) + '\u255d', foreground, background);
-  for (let y = y1 + 1; y < y2; ++y) {
-    assertText(screen, x1, y, '\u2551', foreground, background);
-    assertText(screen, x2, y, '\u2551', foreground, background);
-  }
-}
-
 test('the main menu shows its windows, texts and colours cell by cell', async (t) => {
   const disk = await DiskPage.openAtMenu(t);
   const screen = await disk.screen();
 
-  assertFrame(screen, 1, 1, 79, 3, blue, lightGrey);
-  assertText(screen, 5, 2, 'MAIN MENU', lightCyan, lightGrey);
-  assertText(screen, 26, 2, 'ORVEL POETRY  1980-1990', lightBlue, lightGrey);
-  assertText(screen, 61, 2, await browserDate(disk), lightCyan, lightGrey);
+  // Every cell's character and colours as the menu's picture has them, and
+  // in place of the picture's date the browser's own today.
+  assertText(screen, DATE_COLUMN, 2, await browserDate(disk), lightCyan, lightGrey);
+  assert.deepEqual(pictureDifferences(withThePicturesDate(screen), loadPicture('main-menu')), [],
+    'the canvas differs from the main menu\'s picture');
 
-  assertFrame(screen, 1, 23, 79, 25, blue, lightGrey);
-  assertText(screen, 3, 24, 'F1-Help  F2-SetUp', yellow, lightGrey);
-  assertText(screen, 22, 24, 'Select by number or use arrow keys.', lightCyan, lightGrey);
-  assertText(screen, 58, 24, 'F3-NOTICE  ESC-Exit', yellow, lightGrey);
-
-  assertFrame(screen, 17, 4, 62, 22, white, black);
-  LABELS.forEach((label, index) => {
-    assertText(screen, 27, entryRow(index + 1), label, white, index === 0 ? red : black);
-  });
-  assertText(screen, 27, 20, 'Choice :  [ ]', red, black);
-
-  for (let y = 1; y <= ROWS; ++y) {
-    const cell = screen.cell(80, y);
-    assert.equal(cell.background, black, `column 80 of row ${y} stays black`);
-    assert.equal(cell.code, 32, `column 80 of row ${y} stays empty`);
-  }
   // A frame's double line drawn across the ninth pixel column joins its
   // neighbour; drawn without it, the cell matches no glyph and shows here.
   assert.deepEqual(screen.inexactCells(), [], 'every cell is a glyph of the font in two palette colours');
@@ -178,10 +145,10 @@ test('the arrows move the red highlight and wrap round at both ends', async (t) 
   for (const [key, entry] of steps) {
     await disk.press(key);
     const screen = await disk.waitForScreen((s) => highlightedEntry(s) === entry, `entry ${entry} highlighted after ${key}`);
-    for (let other = 1; other <= 7; ++other) {
-      const expected = other === entry ? red : black;
-      assertText(screen, 27, entryRow(other), LABELS[other - 1], white, expected);
-    }
+    MENU_ENTRIES.forEach(({ label, x, y }, index) => {
+      const expected = index + 1 === entry ? red : black;
+      assertText(screen, x, y, label, white, expected);
+    });
   }
   disk.assertNoErrors();
 });

@@ -5,44 +5,8 @@ import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
 import { DiskPage, menuShown, setupQuestionShown } from './support/diskPage.mjs';
-import { loadPicture, pictureDifferences } from './support/pictureFile.mjs';
+import { loadPicture, pictureDifferences, withThePicturesDate } from './support/pictureFile.mjs';
 import { codeOfText } from './support/screenReader.mjs';
-
-// Whether `text` has the form of "Mon 3 Sep 1990", blanks after it: letters
-// ('a'), digits ('9', '0' for one that may be missing) and blanks as `form` shows.
-function hasForm(text, form) {
-  let at = 0;
-  for (const want of form) {
-    const got = text[at] ?? ' ';
-    const letter = /[A-Za-z]/.test(got);
-    const digit = /[0-9]/.test(got);
-    if (want === '0' && !digit) continue;  // an optional digit, not there
-    if ((want === 'a' && !letter) || (want === '9' && !digit) || (want === ' ' && got !== ' ')) return false;
-    ++at;
-  }
-  return text.slice(at).trim() === '';
-}
-
-// The menu writes today's date on row 2 from column 61, where the pictures
-// have the scenario tests' Monday the 3rd of September 1990; they pin its
-// form. A date in that form is written over with the pictures' one, each
-// cell keeping the colours it was read in; a blank of today's date that
-// takes a letter of the pictures' one takes the text colour of the date's
-// first letter, as the menu writes the date in one colour.
-const DATE_COLUMN = 61;
-const DATE_END = 78;
-const PICTURE_DATE = 'Mon 3 Sep 1990';
-
-function withThePicturesDate(screen) {
-  if (!hasForm(screen.textAt(DATE_COLUMN, 2, DATE_END - DATE_COLUMN + 1), 'aaa 90 aaa 9999')) return screen;
-  const { foreground } = screen.cell(DATE_COLUMN, 2);
-  for (let x = DATE_COLUMN; x <= DATE_END; ++x) {
-    const cell = screen.cell(x, 2);
-    cell.code = codeOfText(PICTURE_DATE[x - DATE_COLUMN] ?? ' ');
-    cell.foreground ??= foreground;
-  }
-  return screen;
-}
 
 // How the canvas differs from the picture, today's date aside: empty when
 // they agree, else the first differing cells.

@@ -3,6 +3,7 @@
 import assert from 'node:assert/strict';
 
 import { launchBrowser } from './browser.mjs';
+import { loadPicture, positionIn } from './pictureFile.mjs';
 import { readScreen } from './screenReader.mjs';
 import { startStaticServer } from './staticServer.mjs';
 
@@ -217,22 +218,38 @@ export function ombrelaShown(screen) {
   return screen.rowContains(1, 'OMBRELA - an EGA experiment');
 }
 
+// The main menu's layout, read from its picture: where its texts stand.
+const MAIN_MENU = loadPicture('main-menu');
+
+// The menu's seven entries as { label, x, y }: each label stands alone in
+// its row of the menu box, between the frame's two sides.
+export const MENU_ENTRIES = MAIN_MENU.lines.flatMap((line, index) => {
+  const found = /\u2551\s+(\d\. .*\S)\s*\u2551/.exec(line);
+  return found ? [{ label: found[1], x: line.indexOf(found[1]) + 1, y: index + 1 }] : [];
+});
+if (MENU_ENTRIES.map(({ label }) => label[0]).join('') !== '1234567') {
+  throw new Error(`the main menu's picture shows the entries ${MENU_ENTRIES.map(({ label }) => label).join(', ')}`);
+}
+
+// Texts that show only on the main menu, each where its picture has it.
+const MENU_MARKS = ['F3-NOTICE  ESC-Exit', 'Choice :  [ ]', '1. Aldoria'].map((text) => ({
+  text,
+  ...positionIn(MAIN_MENU, text),
+}));
+
 // The main menu is up: its key bar, its choice field and its first entry.
 export function menuShown(screen) {
-  return (
-    screen.showsAt(58, 24, 'F3-NOTICE  ESC-Exit') &&
-    screen.showsAt(27, 20, 'Choice :  [ ]') &&
-    screen.showsAt(27, 6, '1. Aldoria')
-  );
+  return MENU_MARKS.every(({ text, x, y }) => screen.showsAt(x, y, text));
 }
 
 // The row of the menu box on which entry n's label stands.
-export const entryRow = (entry) => 4 + 2 * entry;
+export const entryRow = (entry) => MENU_ENTRIES[entry - 1].y;
 
 // The entry whose label shows on red, or null.
 export function highlightedEntry(screen) {
-  for (let entry = 1; entry <= 7; ++entry) {
-    if (screen.cell(27, entryRow(entry)).background === 4) return entry;
+  for (let entry = 1; entry <= MENU_ENTRIES.length; ++entry) {
+    const { x, y } = MENU_ENTRIES[entry - 1];
+    if (screen.cell(x, y).background === 4) return entry;
   }
   return null;
 }

@@ -13,9 +13,9 @@ const SIGN_OF_CODE_255 = '\u237d';
 const BLANK = 32;
 const BLINK = 0x80;
 
-// Reads tests/pictures/NAME.screen as { name, codes, attributes }: rows of
-// 80 codes and of 80 attribute bytes, row 1 first. A malformed file throws,
-// naming the line.
+// Reads tests/pictures/NAME.screen as { name, lines, codes, attributes }:
+// the 25 rows as text (80 characters each), as codes and as attribute
+// bytes, row 1 first. A malformed file throws, naming the line.
 export function loadPicture(name) {
   const lines = readFileSync(new URL(`${name}.screen`, PICTURES), 'utf8').split('\n');
   const fail = (why) => {
@@ -55,7 +55,56 @@ export function loadPicture(name) {
       return attribute;
     });
   });
-  return { name, codes, attributes };
+  // Every character of code page 437 is one UTF-16 unit, so a row's index is its column.
+  const text = lines.slice(at + 1, at + 1 + ROWS).map((line) => line.padEnd(COLUMNS));
+  return { name, lines: text, codes, attributes };
+}
+
+// Where the picture shows `text`, as { x, y } counted from 1; throws unless
+// it shows it exactly once, so a layout read from it cannot be ambiguous.
+export function positionIn(picture, text) {
+  const found = [];
+  picture.lines.forEach((line, index) => {
+    for (let x = line.indexOf(text); x >= 0; x = line.indexOf(text, x + 1)) found.push({ x: x + 1, y: index + 1 });
+  });
+  if (found.length !== 1) throw new Error(`${picture.name} shows "${text}" ${found.length} times, not once`);
+  return found[0];
+}
+
+// Whether `text` has the form of "Mon 3 Sep 1990", blanks after it: letters
+// ('a'), digits ('9', '0' for one that may be missing) and blanks as `form` shows.
+function hasForm(text, form) {
+  let at = 0;
+  for (const want of form) {
+    const got = text[at] ?? ' ';
+    const letter = /[A-Za-z]/.test(got);
+    const digit = /[0-9]/.test(got);
+    if (want === '0' && !digit) continue;  // an optional digit, not there
+    if ((want === 'a' && !letter) || (want === '9' && !digit) || (want === ' ' && got !== ' ')) return false;
+    ++at;
+  }
+  return text.slice(at).trim() === '';
+}
+
+// The menu writes today's date on row 2 from column 61, where the pictures
+// have the scenario tests' Monday the 3rd of September 1990; they pin its
+// form. A date in that form is written over with the pictures' one, each
+// cell keeping the colours it was read in; a blank of today's date that
+// takes a letter of the pictures' one takes the text colour of the date's
+// first letter, as the menu writes the date in one colour.
+export const DATE_COLUMN = 61;
+const DATE_END = 78;
+const PICTURE_DATE = 'Mon 3 Sep 1990';
+
+export function withThePicturesDate(screen) {
+  if (!hasForm(screen.textAt(DATE_COLUMN, 2, DATE_END - DATE_COLUMN + 1), 'aaa 90 aaa 9999')) return screen;
+  const { foreground } = screen.cell(DATE_COLUMN, 2);
+  for (let x = DATE_COLUMN; x <= DATE_END; ++x) {
+    const cell = screen.cell(x, 2);
+    cell.code = codeOfText(PICTURE_DATE[x - DATE_COLUMN] ?? ' ');
+    cell.foreground ??= foreground;
+  }
+  return screen;
 }
 
 // The cell as the canvas shows it: a blank, or a glyph in the same colour as
