@@ -26,6 +26,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/EscapedBytes.h"
 #include "bench/PaintFloor.h"
 #include "bench/RecordedSessions.h"
 #include "console/terminal/Renderer.h"
@@ -69,24 +70,6 @@ console::RendererOptions XtermOptions() {
   return options;
 }
 
-std::string Escaped(std::string_view bytes) {
-  std::string text;
-  for (const char c : bytes) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80) {
-      text += "M-";
-      byte &= 0x7F;
-    }
-    if (byte < 0x20) {
-      text += '^';
-      text += static_cast<char>(byte + '@');
-    } else {
-      text += static_cast<char>(byte);
-    }
-  }
-  return text;
-}
-
 const std::vector<Measured>& MeasuredAt(ColourDepth depth) {
   static std::map<ColourDepth, std::vector<Measured>> cache;
   const auto found = cache.find(depth);
@@ -118,7 +101,7 @@ const std::vector<Measured>& MeasuredAt(ColourDepth depth) {
       }
       if (dump) {
         std::fprintf(stderr, "%s %s / %s: %zu bytes, floor %zu\n%s\n", DepthName(depth), session.name.c_str(),
-                     interaction.name.c_str(), measured.bytes, measured.floor, Escaped(all).c_str());
+                     interaction.name.c_str(), measured.bytes, measured.floor, bench::Escaped(all).c_str());
       }
       results.push_back(measured);
     }

@@ -32,6 +32,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/EscapedBytes.h"
 #include "bench/ProcessMemory.h"
 #include "bench/VerseDocuments.h"
 #include "menu/MenuLayout.h"
@@ -89,30 +90,9 @@ PtyTerminal::Options Shelf(const ScratchDisk& disk, Colours colours = Colours::k
 
 double Seconds(Clock::duration duration) { return std::chrono::duration<double>(duration).count(); }
 
-// The bytes as cat -v shows them.
-std::string Escaped(std::string_view bytes) {
-  std::string text;
-  for (const char c : bytes) {
-    auto byte = static_cast<unsigned char>(c);
-    if (byte >= 0x80) {
-      text += "M-";
-      byte &= 0x7F;
-    }
-    if (byte < 0x20) {
-      text += '^';
-      text += static_cast<char>(byte + '@');
-    } else if (byte == 0x7F) {
-      text += "^?";
-    } else {
-      text += static_cast<char>(byte);
-    }
-  }
-  return text;
-}
-
 void Dump(std::string_view what, std::string_view bytes) {
   if (std::getenv("POETRY_BENCH_DUMP") == nullptr) return;
-  std::fprintf(stderr, "%s, %zu bytes:\n%s\n", std::string(what).c_str(), bytes.size(), Escaped(bytes).c_str());
+  std::fprintf(stderr, "%s, %zu bytes:\n%s\n", std::string(what).c_str(), bytes.size(), bench::Escaped(bytes).c_str());
 }
 
 // What the program wrote in answer to keys, and how soon the frame was there.
@@ -420,6 +400,17 @@ bool OpenVanto(MenuSession& session) {
 }
 
 // Vanto.doc's lines with LF ends, for less.
+// The lines of a text whose lines end in LF, without their ends.
+std::vector<std::string> LinesOf(const std::string& text) {
+  std::vector<std::string> lines;
+  for (std::size_t start = 0; start < text.size();) {
+    const std::size_t end = text.find('\n', start);
+    lines.push_back(text.substr(start, end - start));
+    start = end == std::string::npos ? text.size() : end + 1;
+  }
+  return lines;
+}
+
 std::string WithLineFeeds(const std::string& text) {
   std::string result;
   for (std::size_t i = 0; i < text.size(); ++i) {
@@ -690,12 +681,7 @@ void PagerEveryPageTurnBesideLess(benchmark::State& state) {
   ScratchDisk disk;
   const std::string text = WithLineFeeds(disk.Read("Vanto.doc"));
   disk.Write("Vanto.txt", text);
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end - start));
-    start = end == std::string::npos ? text.size() : end + 1;
-  }
+  const std::vector<std::string> lines = LinesOf(text);
   // less stops a screen short of a last page it cannot fill.
   const int turns = static_cast<int>((lines.size() - 24) / 23);
   // A page is on the screen when its first line with text is on its row.
@@ -862,12 +848,7 @@ void PagerOnASlowLine(benchmark::State& state, int bitsPerSecond) {
   ScratchDisk disk;
   const std::string text = WithLineFeeds(disk.Read("Vanto.doc"));
   disk.Write("Vanto.txt", text);
-  std::vector<std::string> lines;
-  for (std::size_t start = 0; start < text.size();) {
-    const std::size_t end = text.find('\n', start);
-    lines.push_back(text.substr(start, end - start));
-    start = end == std::string::npos ? text.size() : end + 1;
-  }
+  const std::vector<std::string> lines = LinesOf(text);
   constexpr int kPageLines = 23;
   for (auto _ : state) {
     PtyTerminal terminal(OnASlowLine(Shelf(disk), bitsPerSecond));

@@ -10,29 +10,24 @@
 //                    in the choice field before and after;
 //   UnchangedScreen  the same frame again, which must write nothing.
 //
-// The baseline for HighlightMove is the cheapest possible writer for the
-// same change (LeastFrame below): every changed cell and nothing else, each
-// run reached by the shortest cursor move any terminal knows, one SGR of the
-// fewest bytes wherever the colour changes, the glyphs. `least_bytes` is
-// that writer's count and `ratio` is bytes / least_bytes; the aim is at most
-// 1.1 at every depth. The frames alternate, so each iteration is a real
+// The baseline for HighlightMove is the floor of bench/PaintFloor.h for the
+// same change, on a terminal with only what the renderer's default options
+// use (cursor moves and SGR). `least_bytes` is that floor and `ratio` is
+// bytes / least_bytes; the aim is at most 1.1 at every depth. The frames alternate, so each iteration is a real
 // change in which the terminal's colour state carries over from the frame
 // before; `first_bytes` and `first_least` are the first move right after
 // the whole menu was drawn.
 
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
-#include <cstdint>
-#include <cstdlib>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "bench/PaintFloor.h"
 #include "console/Codes.h"
 #include "console/Console.h"
 #include "console/ScreenBuffer.h"
-#include "console/CodePage437.h"
 #include "console/terminal/ColourDepth.h"
 #include "console/terminal/Renderer.h"
 #include "menu/Shelf.h"
@@ -84,116 +79,15 @@ const char* DepthName(ColourDepth depth) {
   return "?";
 }
 
-// ---------------------------------------------------------------------------
-// The cheapest possible writer, to measure the renderer against.
+// The terminal as the renderer's default options describe it: cursor
+// addressing and SGR, no erases, no repeat, no row move.
+constexpr bench::FloorCapabilities kPlainTerminal{false, false, false, false, false, true, false};
 
-std::size_t Digits(int number) { return number >= 100 ? 3 : number >= 10 ? 2 : 1; }
-
-// CUU, CUD, CUF or CUB over `distance` cells (a count of 1 is left out).
-std::size_t RelativeMove(int distance) { return distance == 1 ? 3 : 3 + Digits(distance); }
-
-// The shortest cursor motion from (fromX, fromY) to (x, y) among the moves
-// every terminal knows: CUP, CHA, VPA, the four relative moves, CR, BS and
-// LF (output processing is off, so LF only moves down). Trailing parameters
-// of 1 are left out, as ECMA-48 allows.
-std::size_t LeastMove(int fromX, int fromY, int x, int y) {
-  if (fromX == x && fromY == y) return 0;
-  std::size_t vertical = 0;
-  if (y != fromY) {
-    vertical = std::min(RelativeMove(std::abs(y - fromY)), 3 + (y == 1 ? 0 : Digits(y)));
-    if (y > fromY) vertical = std::min(vertical, static_cast<std::size_t>(y - fromY));
-  }
-  std::size_t horizontal = 0;
-  if (x != fromX) {
-    horizontal = std::min(RelativeMove(std::abs(x - fromX)), 3 + (x == 1 ? 0 : Digits(x)));
-    horizontal = std::min(horizontal, 1 + (x == 1 ? 0 : RelativeMove(x - 1)));
-    if (x < fromX) horizontal = std::min(horizontal, static_cast<std::size_t>(fromX - x));
-  }
-  const std::size_t position = x == 1 ? 3 + (y == 1 ? 0 : Digits(y)) : 4 + Digits(y) + Digits(x);
-  return std::min(position, vertical + horizontal);
-}
-
-// The SGR parameter for a colour in the form of this depth: the same colour
-// as the renderer shows, never a shorter code for a different one.
-std::string ColourParameter(ColourDepth depth, bool foreground, int colour) {
-  switch (depth) {
-    case ColourDepth::kTrueColour: {
-      const console::Rgb rgb = console::CgaColour(colour);
-      return std::string(foreground ? "38;2;" : "48;2;") + std::to_string(rgb.red) + ';' +
-             std::to_string(rgb.green) + ';' + std::to_string(rgb.blue);
-    }
-    case ColourDepth::k256:
-      return std::string(foreground ? "38;5;" : "48;5;") + std::to_string(console::Nearest256Colour(colour));
-    case ColourDepth::k16:
-      return std::to_string((foreground ? (colour >= 8 ? 90 : 30) : 40) + console::AnsiColour(colour));
-    case ColourDepth::k8:
-      return std::to_string((foreground ? 30 : 40) + console::AnsiColour(colour));
-    case ColourDepth::kMonochrome:
-      break;
-  }
-  return {};
-}
-
-std::size_t SgrLength(const std::vector<std::string>& parameters) {
-  std::size_t length = 3;  // ESC [ ... m
-  for (const std::string& parameter : parameters) length += parameter.size();
-  return length + parameters.size() - 1;
-}
-
-// The shortest SGR from one style to another: only what differs, or a reset
-// followed by everything that is on.
-std::size_t LeastSgr(ColourDepth depth, const Renderer::Style& from, const Renderer::Style& to) {
-  if (from == to) return 0;
-  std::vector<std::string> changes;
-  std::vector<std::string> fromReset = {"0"};
-  if (to.bold) fromReset.push_back("1");
-  if (to.blink) fromReset.push_back("5");
-  if (to.reverse) fromReset.push_back("7");
-  if (to.foreground >= 0) fromReset.push_back(ColourParameter(depth, true, to.foreground));
-  if (to.background >= 0) fromReset.push_back(ColourParameter(depth, false, to.background));
-  if (to.bold != from.bold) changes.push_back(to.bold ? "1" : "22");
-  if (to.blink != from.blink) changes.push_back(to.blink ? "5" : "25");
-  if (to.reverse != from.reverse) changes.push_back(to.reverse ? "7" : "27");
-  if (to.foreground != from.foreground) {
-    changes.push_back(to.foreground < 0 ? "39" : ColourParameter(depth, true, to.foreground));
-  }
-  if (to.background != from.background) {
-    changes.push_back(to.background < 0 ? "49" : ColourParameter(depth, false, to.background));
-  }
-  return std::min(SgrLength(changes), SgrLength(fromReset));
-}
-
-// The terminal as the cheapest writer leaves it: cursor and colour state.
-struct Terminal {
-  int x = 1;
-  int y = 1;
-  Renderer::Style style;
-};
-
-// The least bytes that bring `terminal` from showing `from` to showing `to`
-// with the cursor at (cursorX, cursorY): each run of changed cells reached by
-// the shortest move, a colour change wherever the style differs from the
-// terminal's, the glyphs. Runs are written in reading order; for changes as
-// far apart as the menu's entries no other order or rewrite of unchanged
-// cells between them is shorter. Changes must stay out of the last column.
-std::size_t LeastFrame(ColourDepth depth, const ScreenBuffer& from, const ScreenBuffer& to, int cursorX,
-                       int cursorY, Terminal& terminal) {
-  const Renderer styles(depth);
-  std::size_t bytes = 0;
-  for (int y = 1; y <= console::kScreenHeight; ++y) {
-    for (int x = 1; x < console::kScreenWidth; ++x) {
-      if (from.Character(x, y) == to.Character(x, y) && from.Attribute(x, y) == to.Attribute(x, y)) continue;
-      bytes += LeastMove(terminal.x, terminal.y, x, y);
-      const Renderer::Style style = styles.StyleOf(to.Attribute(x, y));
-      bytes += LeastSgr(depth, terminal.style, style);
-      bytes += console::Utf8Glyph(to.Character(x, y)).size();
-      terminal = {x + 1, y, style};
-    }
-  }
-  bytes += LeastMove(terminal.x, terminal.y, cursorX, cursorY);
-  terminal.x = cursorX;
-  terminal.y = cursorY;
-  return bytes;
+// The fewest bytes for showing `to` on a terminal that shows `from`, with
+// the cursor at the choice field and the colours the renderer left.
+std::size_t Least(ColourDepth depth, const Renderer& renderer, const ScreenBuffer& from, const ScreenBuffer& to) {
+  const bench::KnownTerminal terminal{from, kCursorX, kCursorY, renderer.TerminalStyle()};
+  return bench::PaintFloor(depth, kPlainTerminal, terminal, to, kCursorX, kCursorY);
 }
 
 // ---------------------------------------------------------------------------
@@ -220,20 +114,15 @@ void HighlightMove(benchmark::State& state, ColourDepth depth) {
   Renderer renderer(depth);
   std::string out;
   renderer.Render(first, kCursorX, kCursorY, out);
-  // The cheapest writer drew the same whole menu: its colour state is that
-  // of the last cell, the bottom-right one.
-  const std::uint8_t lastDrawn = first.Attribute(console::kScreenWidth, console::kScreenHeight);
-  Terminal terminal{kCursorX, kCursorY, renderer.StyleOf(lastDrawn)};
-
+  const std::size_t firstLeast = Least(depth, renderer, first, second);
   out.clear();
   renderer.Render(second, kCursorX, kCursorY, out);
   const std::size_t firstBytes = out.size();
-  const std::size_t firstLeast = LeastFrame(depth, first, second, kCursorX, kCursorY, terminal);
+  // From here on both alternate between the same two states.
+  const std::size_t leastBack = Least(depth, renderer, second, first);
   out.clear();
   renderer.Render(first, kCursorX, kCursorY, out);
-  // From here on both alternate between the same two states.
-  const std::size_t leastBack = LeastFrame(depth, second, first, kCursorX, kCursorY, terminal);
-  const std::size_t leastOn = LeastFrame(depth, first, second, kCursorX, kCursorY, terminal);
+  const std::size_t leastOn = Least(depth, renderer, first, second);
 
   std::size_t bytes = 0;
   std::size_t least = 0;

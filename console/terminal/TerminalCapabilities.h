@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "console/terminal/ColourDepth.h"
 
@@ -34,5 +35,11 @@ struct TerminalCapabilities {
 // naming what is missing, when the terminal cannot show the screen: TERM
 // unset, no entry for it, or no cursor addressing.
 std::optional<TerminalCapabilities> ReadTerminalCapabilities(std::string& error);
+
+// A capability's string, or the common form where the terminal type names
+// none.
+inline std::string Or(const std::string& capability, std::string_view fallback) {
+  return capability.empty() ? std::string(fallback) : capability;
+}
 
 }  // namespace console

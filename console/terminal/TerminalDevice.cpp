@@ -85,10 +85,6 @@ int OpenOutput() {
   return STDOUT_FILENO;
 }
 
-std::string Or(const std::string& capability, std::string_view fallback) {
-  return capability.empty() ? std::string(fallback) : capability;
-}
-
 // A byte the reader's terminal settings give a job (the break key, say);
 // 0 when that job has no key.
 unsigned char ControlKey(const termios& saved, int index) {

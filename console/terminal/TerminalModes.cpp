@@ -31,10 +31,6 @@ constexpr std::string_view kBeyondTheLinuxConsole =
     "\x1b[<99u\x1b[=0u"
     "\x1b[>4m";
 
-std::string Or(const std::string& capability, std::string_view fallback) {
-  return capability.empty() ? std::string(fallback) : capability;
-}
-
 }  // namespace
 
 bool IsLinuxConsoleType(std::string_view term) { return term.starts_with("linux"); }

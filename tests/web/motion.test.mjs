@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { DiskPage, exitQuestionShown, replaceSettingsFile } from './support/diskPage.mjs';
+import { DiskPage, restartWithSettingsFile } from './support/diskPage.mjs';
 
 const SAMPLES = 12;
 const SAMPLE_EVERY_MS = 110;  // a twelfth sample falls more than a blink period on
@@ -13,13 +13,7 @@ const SAMPLE_EVERY_MS = 110;  // a twelfth sample falls more than a blink period
 async function sampleBlinkingPage(t, reducedMotion) {
   const disk = await DiskPage.openAtMenu(t, { reducedMotion });
   assert.equal(await disk.page.evaluate(() => matchMedia('(prefers-reduced-motion: reduce)').matches), reducedMotion);
-  await replaceSettingsFile(disk, 'Y\r\n1\r\n30\r\n');
-  await disk.press('Escape');
-  await disk.waitForScreen(exitQuestionShown, 'the exit question');
-  await disk.press('y');
-  await disk.waitForState('ended');
-  await disk.press('Enter');
-  await disk.waitForMenu();
+  await restartWithSettingsFile(disk, 'Y\r\n1\r\n30\r\n');
   await disk.press('4');
   await disk.waitForScreen((s) => s.contains('V A N T O') || s.cell(40, 12).background === 1, 'Vanto');
   const hint = new Set();

@@ -7,10 +7,9 @@ import { test } from 'node:test';
 import { newProfileDirectory } from './support/browser.mjs';
 import {
   DiskPage,
-  exitQuestionShown,
   firstPageShown,
   menuShown,
-  replaceSettingsFile,
+  restartWithSettingsFile,
   setupQuestionShown,
 } from './support/diskPage.mjs';
 import { COLOUR } from './support/screenReader.mjs';
@@ -73,13 +72,7 @@ test('colours chosen in the setup are kept over a reload and a new start of the 
 
 test('print colour 30 on background 9 shows yellow on blue, blinking', async (t) => {
   const disk = await DiskPage.openAtMenu(t);
-  await replaceSettingsFile(disk, 'Y\r\n9\r\n30\r\n');
-  await disk.press('Escape');
-  await disk.waitForScreen(exitQuestionShown, 'the exit question');
-  await disk.press('y');
-  await disk.waitForState('ended');
-  await disk.press('Enter');
-  await disk.waitForMenu();
+  await restartWithSettingsFile(disk, 'Y\r\n9\r\n30\r\n');
   await disk.press('4');
 
   // A blinking cell shows its glyph half of the time: sample both halves.

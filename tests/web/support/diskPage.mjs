@@ -270,3 +270,15 @@ export async function replaceSettingsFile(disk, contents) {
   }, contents);
   assert.ok(written, 'the module keeps its file system reachable (FS_createDataFile)');
 }
+
+// Puts `contents` in place as the settings file, ends the disk (Esc, y) and
+// starts it again (Enter), so that it reads them; resolves at the menu.
+export async function restartWithSettingsFile(disk, contents) {
+  await replaceSettingsFile(disk, contents);
+  await disk.press('Escape');
+  await disk.waitForScreen(exitQuestionShown, 'the exit question');
+  await disk.press('y');
+  await disk.waitForState('ended');
+  await disk.press('Enter');
+  await disk.waitForMenu();
+}
