@@ -58,17 +58,6 @@ const char* DepthName(ColourDepth depth) {
   return "?";
 }
 
-// What xterm and its family offer.
-console::RendererOptions XtermOptions() {
-  console::RendererOptions options;
-  options.erasesInBackground = true;
-  options.canEraseToRowEnd = true;
-  options.canEraseCharacters = true;
-  options.canEraseBelow = true;
-  options.canRepeat = true;
-  options.canMoveToRow = true;
-  return options;
-}
 
 const std::vector<Measured>& MeasuredAt(ColourDepth depth) {
   static std::map<ColourDepth, std::vector<Measured>> cache;
@@ -77,7 +66,7 @@ const std::vector<Measured>& MeasuredAt(ColourDepth depth) {
   std::vector<Measured>& results = cache[depth];
   const bool dump = std::getenv("POETRY_BENCH_DUMP") != nullptr;
   for (const bench::Session& session : Sessions()) {
-    console::Renderer renderer(depth, XtermOptions());
+    console::Renderer renderer(depth, console::DrawingForms::Xterm());
     renderer.SetTerminalSize(console::kScreenWidth, console::kScreenHeight);
     bench::KnownTerminal terminal;
     for (const bench::Interaction& interaction : session.interactions) {
@@ -151,7 +140,7 @@ void RenderingTime(benchmark::State& state, ColourDepth depth) {
   std::size_t frames = 0;
   for (auto _ : state) {
     for (const bench::Session& session : Sessions()) {
-      console::Renderer renderer(depth, XtermOptions());
+      console::Renderer renderer(depth, console::DrawingForms::Xterm());
       renderer.SetTerminalSize(console::kScreenWidth, console::kScreenHeight);
       for (const bench::Interaction& interaction : session.interactions) {
         for (const bench::Frame& frame : interaction.frames) {

@@ -81,7 +81,7 @@ const char* DepthName(ColourDepth depth) {
 
 // The terminal as the renderer's default options describe it: cursor
 // addressing and SGR, no erases, no repeat, no row move.
-constexpr bench::FloorCapabilities kPlainTerminal{false, false, false, false, false, true, false};
+constexpr bench::FloorCapabilities kPlainTerminal{false, false, false, false, false, false, false};
 
 // The fewest bytes for showing `to` on a terminal that shows `from`, with
 // the cursor at the choice field and the colours the renderer left.

@@ -55,9 +55,10 @@ std::string VerticalMove(const CursorMoveForms& forms, int fromY, int toY) {
   return best;
 }
 
-std::string HorizontalMove(int fromX, int toX) {
-  std::string best = toX == 1 ? std::string("\r") : "\r" + WithCount(toX - 1, 'C');
-  Keep(best, WithCount(toX, 'G'));
+std::string HorizontalMove(const CursorMoveForms& forms, int fromX, int toX) {
+  std::string best = "\r";
+  if (toX != 1) best += WithCount(toX - 1, 'C');
+  if (forms.canMoveToColumn) Keep(best, WithCount(toX, 'G'));
   if (fromX != 0) {
     const int distance = toX - fromX;
     if (distance > 0) Keep(best, WithCount(distance, 'C'));
@@ -88,7 +89,7 @@ std::string CursorMove(const CursorMoveForms& forms, int fromX, int fromY, int t
   const bool columnRight = fromX == toX && fromX != 0;
   const std::string vertical = rowRight ? std::string() : VerticalMove(forms, fromY, toY);
   if (!rowRight && vertical.empty()) return best;
-  const std::string horizontal = columnRight ? std::string() : HorizontalMove(fromX, toX);
+  const std::string horizontal = columnRight ? std::string() : HorizontalMove(forms, fromX, toX);
   // Either order does the same; a carriage return goes first, as usual.
   Keep(best, horizontal == "\r" ? horizontal + vertical : vertical + horizontal);
   return best;

@@ -21,7 +21,8 @@ struct Style {
 // CR, relative moves, line feed, backspace and reverse index are taken as
 // given).
 struct CursorMoveForms {
-  bool canMoveToRow = false;  // "CSI n d" (terminfo's vpa)
+  bool canMoveToColumn = false;  // "CSI n G" (terminfo's hpa)
+  bool canMoveToRow = false;     // "CSI n d" (terminfo's vpa)
 };
 
 // The shortest bytes that move the cursor from (fromX, fromY) to (toX,

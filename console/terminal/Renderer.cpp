@@ -129,7 +129,7 @@ class FrameSearch {
       for (const Entry& end : ends) {
         std::string last = Move(end.x, end.y, cursorX, cursorY);
         // Whatever is written next outside a frame is plain text.
-        if (end.pen.lineDrawing) last += r_.options_.lineDrawingOff;
+        if (end.pen.lineDrawing) last += r_.forms_.lineDrawingOff;
         const int cost = end.cost + static_cast<int>(last.size());
         if (cost < best.cost) best = {cursorX, cursorY, Pen{end.pen.style, false}, cost, Extended(end.trail, last)};
       }
@@ -210,38 +210,38 @@ class FrameSearch {
 
   // The shortest move between screen cells, 0 unknown.
   std::string Move(int fromX, int fromY, int toX, int toY) const {
-    return CursorMove({r_.options_.canMoveToRow}, fromX == 0 ? 0 : r_.TerminalColumn(fromX),
+    return CursorMove({r_.forms_.canMoveToColumn, r_.forms_.canMoveToRow}, fromX == 0 ? 0 : r_.TerminalColumn(fromX),
                       fromY == 0 ? 0 : r_.TerminalRow(fromY), r_.TerminalColumn(toX), r_.TerminalRow(toY));
   }
 
   std::string PenChange(const Pen& from, const Pen& to) const {
     std::string bytes = StyleChange(r_.depth_, from.style, *to.style);
-    if (from.lineDrawing != to.lineDrawing) bytes += to.lineDrawing ? r_.options_.lineDrawingOn : r_.options_.lineDrawingOff;
+    if (from.lineDrawing != to.lineDrawing) bytes += to.lineDrawing ? r_.forms_.lineDrawingOn : r_.forms_.lineDrawingOff;
     return bytes;
   }
 
   // An erase shows the pen's background.
   bool Erasable(const Style& style) const {
-    return !style.reverse && (r_.options_.erasesInBackground || style.background < 0);
+    return !style.reverse && (r_.forms_.erasesInBackground || style.background < 0);
   }
   bool CanClear(int background) const {
     Style style;
     style.background = background;
-    return r_.options_.canEraseBelow && Erasable(style) && (!surroundAround_ || background == surroundBackground_);
+    return r_.forms_.canEraseBelow && Erasable(style) && (!surroundAround_ || background == surroundBackground_);
   }
 
   // The erase of the cells from x up to `end` in `background`, or nothing;
   // and its length, kUnreachable for nothing.
   bool ErasesToRowEnd(int end, int background) const {
-    return end == kEnd && r_.options_.canEraseToRowEnd && (!surroundRight_ || background == surroundBackground_);
+    return end == kEnd && r_.forms_.canEraseToRowEnd && (!surroundRight_ || background == surroundBackground_);
   }
   int EraseLength(int x, int end, int background) const {
-    int length = r_.options_.canEraseCharacters ? LengthWithCount(end - x) : kUnreachable;
+    int length = r_.forms_.canEraseCharacters ? LengthWithCount(end - x) : kUnreachable;
     if (ErasesToRowEnd(end, background)) length = std::min(length, static_cast<int>(kEraseToRowEnd.size()));
     return length;
   }
   std::string Erase(int x, int end, int background) const {
-    const bool characters = r_.options_.canEraseCharacters;
+    const bool characters = r_.forms_.canEraseCharacters;
     if (ErasesToRowEnd(end, background) && (!characters || LengthWithCount(end - x) > 3)) {
       return std::string(kEraseToRowEnd);
     }
@@ -263,7 +263,7 @@ class FrameSearch {
         int end = x + 1;
         while (end <= kScreenWidth && target_[Cell(end, y)] == look && after_.Character(end, y) == after_.Character(x, y)) ++end;
         if (look != blank) {
-          const auto glyph = static_cast<int>(r_.options_.glyphs[after_.Character(x, y)].bytes.size());
+          const auto glyph = static_cast<int>(r_.forms_.glyphs[after_.Character(x, y)].bytes.size());
           bytes += std::min((end - x) * glyph, glyph + 3);
         }
         x = end;
@@ -303,7 +303,7 @@ class FrameSearch {
       backgrounds.push_back(surroundBackground_);
     }
     // Without erasing in colour, a clear shows the default background.
-    if (!r_.options_.erasesInBackground && CanClear(-1) && !listed(-1)) backgrounds.push_back(-1);
+    if (!r_.forms_.erasesInBackground && CanClear(-1) && !listed(-1)) backgrounds.push_back(-1);
     return backgrounds;
   }
 
@@ -356,7 +356,7 @@ class FrameSearch {
       const auto at = static_cast<std::size_t>(x);
       target[at] = target_[Cell(x, y)];
       now[at] = cleared ? BlankLook(*cleared) : now_[Cell(x, y)];
-      glyph[at] = &r_.options_.glyphs[after_.Character(x, y)];
+      glyph[at] = &r_.forms_.glyphs[after_.Character(x, y)];
       if (now[at] != target[at]) firstDirty = x;
     }
     if (firstDirty == kEnd) return entries;
@@ -469,7 +469,8 @@ class FrameSearch {
     // Where a repeat of the character at x may stop: at the end of its run,
     // or after a stretch of it that changes, before one that is right.
     std::array<std::vector<int>, kEnd + 1> repeatEnds;
-    for (int x = 1; x <= kScreenWidth && r_.options_.canRepeat; ++x) {
+    for (int x = 1; x <= kScreenWidth && r_.forms_.canRepeat; ++x) {
+      if (glyph[static_cast<std::size_t>(x)]->bytes.size() > 1 && !r_.forms_.canRepeatMultibyte) continue;
       const auto same = [&](int cell) {
         return cell <= kScreenWidth && after_.Character(cell, y) == after_.Character(x, y) &&
                target[static_cast<std::size_t>(cell)] == target[static_cast<std::size_t>(x)];
@@ -667,7 +668,7 @@ class FrameSearch {
           if (!writes(pens[static_cast<std::size_t>(pen)], x)) continue;
           const int written = value + static_cast<int>(glyph[static_cast<std::size_t>(x)]->bytes.size());
           relax(x + 1, pen, stretch, written, {from, Step::kWrite, 0});
-          if (!r_.options_.canRepeat) continue;
+          if (!r_.forms_.canRepeat) continue;
           for (const int end : repeatEnds[static_cast<std::size_t>(x)]) {
             const int more = end - x - 1;
             relax(end, pen, stretch, written + LengthWithCount(more), {from, Step::kRepeat, more});
@@ -757,7 +758,7 @@ class FrameSearch {
   std::vector<Parent> parent_;
 };
 
-Renderer::Renderer(ColourDepth depth, RendererOptions options) : depth_(depth), options_(std::move(options)) {}
+Renderer::Renderer(ColourDepth depth, DrawingForms forms) : depth_(depth), forms_(std::move(forms)) {}
 
 void Renderer::SetTerminalSize(int columns, int rows) {
   columns_ = std::max(columns, kScreenWidth);
@@ -798,11 +799,11 @@ Renderer::Style Renderer::StyleOf(std::uint8_t attribute) const {
 std::string Renderer::StartOver(std::optional<Style>& style) {
   // The terminal's character set and colours are unknown too: start from
   // the normal set.
-  std::string bytes = options_.lineDrawingOff;
+  std::string bytes = forms_.lineDrawingOff;
   lineDrawing_ = false;
   style.reset();
   const bool around = columns_ > kScreenWidth || rows_ > kScreenHeight;
-  if (!around || (options_.erasesInBackground && options_.canEraseBelow)) return bytes;
+  if (!around || (forms_.erasesInBackground && forms_.canEraseBelow)) return bytes;
   // The black around the screen, where no erase can make it.
   Style black = StyleOf(0x00);
   black.blink = false;

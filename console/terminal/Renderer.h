@@ -6,25 +6,10 @@
 #include "console/ScreenBuffer.h"
 #include "console/terminal/ColourDepth.h"
 #include "console/terminal/ControlSequences.h"
+#include "console/terminal/DrawingForms.h"
 #include "console/terminal/GlyphTable.h"
 
 namespace console {
-
-// How the renderer may speak to the terminal beyond colours and moves.
-struct RendererOptions {
-  GlyphTable glyphs = GlyphTable::Utf8();
-  std::string lineDrawingOn;   // switches to the line-drawing set, for glyphs that use it
-  std::string lineDrawingOff;  // and back
-  // Erasing fills with the current background colour (terminfo's bce);
-  // without it an erase shows the terminal's default background, so only
-  // cells of default background may be erased.
-  bool erasesInBackground = false;
-  bool canEraseToRowEnd = false;      // "CSI K" (terminfo's el)
-  bool canEraseCharacters = false;    // "CSI n X" (terminfo's ech)
-  bool canEraseBelow = false;         // "CSI J" (terminfo's ed)
-  bool canRepeat = false;             // "CSI n b" (terminfo's rep)
-  bool canMoveToRow = false;          // "CSI n d" (terminfo's vpa)
-};
 
 // Turns frames of cells into the bytes that bring a terminal from what it
 // shows to the new frame, as few as it can find: each row is a shortest
@@ -40,7 +25,7 @@ struct RendererOptions {
 // the rest of the terminal is black, as around a monitor's picture.
 class Renderer {
  public:
-  explicit Renderer(ColourDepth depth, RendererOptions options = {});
+  explicit Renderer(ColourDepth depth, DrawingForms forms = {});
 
   // Appends to `out` the bytes for `screen` with the cursor at the screen
   // cell (cursorX, cursorY).
@@ -72,7 +57,7 @@ class Renderer {
   std::string StartOver(std::optional<Style>& style);
 
   ColourDepth depth_;
-  RendererOptions options_;
+  DrawingForms forms_;
   int columns_ = kScreenWidth;  // the terminal's size
   int rows_ = kScreenHeight;
   int originX_ = 0;  // where the screen starts on it, less one

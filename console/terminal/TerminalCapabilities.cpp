@@ -4,6 +4,7 @@
 #include <curses.h>
 #include <term.h>
 #include <unistd.h>
+#include <utility>
 
 namespace console {
 
@@ -71,6 +72,7 @@ std::optional<TerminalCapabilities> ReadTerminalCapabilities(std::string& error)
     capabilities.canEraseCharacters = !StringCapability("ech").empty();
     capabilities.canEraseBelow = !StringCapability("ed").empty();
     capabilities.canRepeat = !StringCapability("rep").empty();
+    capabilities.canMoveToColumn = !StringCapability("hpa").empty();
     capabilities.canMoveToRow = !StringCapability("vpa").empty();
   }
   del_curterm(cur_term);
@@ -79,6 +81,21 @@ std::optional<TerminalCapabilities> ReadTerminalCapabilities(std::string& error)
     return std::nullopt;
   }
   return capabilities;
+}
+
+DrawingForms ListedForms(const TerminalCapabilities& capabilities, GlyphTable glyphs) {
+  DrawingForms forms;
+  forms.glyphs = std::move(glyphs);
+  forms.lineDrawingOn = capabilities.lineDrawingOn;
+  forms.lineDrawingOff = capabilities.lineDrawingOff;
+  forms.erasesInBackground = capabilities.erasesInBackground;
+  forms.canEraseToRowEnd = capabilities.canEraseToRowEnd;
+  forms.canEraseBelow = capabilities.canEraseBelow;
+  forms.canEraseCharacters = capabilities.canEraseCharacters;
+  forms.canRepeat = forms.canRepeatMultibyte = capabilities.canRepeat;
+  forms.canMoveToColumn = capabilities.canMoveToColumn;
+  forms.canMoveToRow = capabilities.canMoveToRow;
+  return forms;
 }
 
 }  // namespace console

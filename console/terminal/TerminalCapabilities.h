@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "console/terminal/ColourDepth.h"
+#include "console/terminal/DrawingForms.h"
 
 namespace console {
 
@@ -28,8 +29,12 @@ struct TerminalCapabilities {
   bool canEraseCharacters = false;   // ech
   bool canEraseBelow = false;        // ed
   bool canRepeat = false;            // rep: repeats the last character
+  bool canMoveToColumn = false;      // hpa
   bool canMoveToRow = false;         // vpa
 };
+
+// The drawing forms the database lists for the terminal, in `glyphs`.
+DrawingForms ListedForms(const TerminalCapabilities& capabilities, GlyphTable glyphs);
 
 // Reads the database entry named by TERM. Nothing, and a one-line `error`
 // naming what is missing, when the terminal cannot show the screen: TERM

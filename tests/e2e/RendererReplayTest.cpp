@@ -120,27 +120,21 @@ std::vector<ScreenBuffer> Frames() {
   return frames;
 }
 
-RendererOptions Xterm() {
-  RendererOptions options;
-  options.erasesInBackground = options.canEraseToRowEnd = options.canEraseCharacters = options.canEraseBelow = true;
-  options.canRepeat = options.canMoveToRow = true;
-  return options;
-}
 
 TEST(RendererReplay, ATerminalShowsEveryFrameExactly) {
   struct Case {
     const char* name;
     ColourDepth depth;
-    RendererOptions options;
+    DrawingForms options;
     int columns, rows;
   };
   const Case cases[] = {
-      {"xterm, 16 colours", ColourDepth::k16, Xterm(), 80, 25},
-      {"xterm, truecolour", ColourDepth::kTrueColour, Xterm(), 80, 25},
-      {"no erase, no repeat, no row move", ColourDepth::k16, RendererOptions{}, 80, 25},
-      {"xterm, 100 x 30", ColourDepth::kTrueColour, Xterm(), 100, 30},
-      {"xterm, 81 x 26", ColourDepth::k16, Xterm(), 81, 26},
-      {"no erase, 83 x 27", ColourDepth::k16, RendererOptions{}, 83, 27},
+      {"xterm, 16 colours", ColourDepth::k16, DrawingForms::Xterm(), 80, 25},
+      {"xterm, truecolour", ColourDepth::kTrueColour, DrawingForms::Xterm(), 80, 25},
+      {"no erase, no repeat, no row move", ColourDepth::k16, DrawingForms::Baseline(), 80, 25},
+      {"xterm, 100 x 30", ColourDepth::kTrueColour, DrawingForms::Xterm(), 100, 30},
+      {"xterm, 81 x 26", ColourDepth::k16, DrawingForms::Xterm(), 81, 26},
+      {"no erase, 83 x 27", ColourDepth::k16, DrawingForms::Baseline(), 83, 27},
   };
   const std::vector<ScreenBuffer> frames = Frames();
   for (const Case& c : cases) {

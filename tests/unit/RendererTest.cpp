@@ -5,10 +5,17 @@
 namespace console {
 namespace {
 
+// A terminal of the baseline forms and column moves.
+DrawingForms WithColumnMoves() {
+  DrawingForms forms;
+  forms.canMoveToColumn = true;
+  return forms;
+}
+
 // A renderer that has already drawn a blank grey-on-black screen and
 // written grey text on it, so that the terminal is in grey on black.
 struct Drawn {
-  explicit Drawn(ColourDepth depth) : renderer(depth) {
+  explicit Drawn(ColourDepth depth, DrawingForms forms = WithColumnMoves()) : renderer(depth, std::move(forms)) {
     std::string ignored;
     renderer.Render(screen, 1, 1, ignored);
     Write(1, 1, "x", 0x07);
@@ -28,17 +35,10 @@ struct Drawn {
   ScreenBuffer screen;
 };
 
-// What xterm and its family can do beyond moves and colours.
-RendererOptions XtermOptions() {
-  RendererOptions options;
-  options.erasesInBackground = options.canEraseToRowEnd = options.canEraseCharacters = options.canEraseBelow = true;
-  options.canRepeat = options.canMoveToRow = true;
-  return options;
-}
 
 TEST(Renderer, TheFirstFrameStartsFromAResetAndClearsWhereTheTerminalCan) {
   {
-    Renderer renderer(ColourDepth::k16, XtermOptions());
+    Renderer renderer(ColourDepth::k16, DrawingForms::Xterm());
     ScreenBuffer screen;
     std::string out;
     renderer.Render(screen, 1, 1, out);
@@ -152,6 +152,11 @@ TEST(Renderer, UsesTheCheapestCursorMove) {
     for (const Write& w : c.writes) drawn.Write(w.x, w.y, w.text, 0x07);
     EXPECT_EQ(drawn.Render(c.cursorX, c.cursorY), c.expected) << c.name;
   }
+  // Without column moves (a VT100 has none) a move along the row is relative.
+  Drawn drawn(ColourDepth::k16, DrawingForms::Baseline());
+  drawn.Write(10, 4, "a", 0x07);
+  drawn.Write(70, 4, "b", 0x07);
+  EXPECT_EQ(drawn.Render(5, 4), "\x1b[4;10Ha\x1b[59Cb\r\x1b[4C");
 }
 
 TEST(Renderer, MovingTheHighlightBetweenTwoLinesIsTheLeastATerminalNeeds) {
@@ -179,7 +184,7 @@ TEST(Renderer, UsesTheFormsTheTerminalOffers) {
       {"a short run is written", "==", 3, 1, 38, 1, "\r  \x1b[30m==\x1b[38G"},
   };
   for (const Case& c : cases) {
-    Renderer renderer(ColourDepth::k16, XtermOptions());
+    Renderer renderer(ColourDepth::k16, DrawingForms::Xterm());
     ScreenBuffer screen;
     std::string ignored;
     renderer.Render(screen, 38, 1, ignored);
@@ -219,12 +224,12 @@ TEST(Renderer, BlanksWhoseOnlyChangeIsAnInvisibleTextColourAreNotSent) {
 TEST(Renderer, RunsOfBlanksAreErasedWhereTheTerminalErasesInTheirColour) {
   struct Case {
     const char* name;
-    RendererOptions options;
+    DrawingForms options;
     std::string expected;
   };
-  RendererOptions erasing;
+  DrawingForms erasing = WithColumnMoves();
   erasing.erasesInBackground = erasing.canEraseToRowEnd = erasing.canEraseCharacters = erasing.canEraseBelow = true;
-  RendererOptions noBackgroundErase = erasing;
+  DrawingForms noBackgroundErase = erasing;
   noBackgroundErase.erasesInBackground = false;
   const Case cases[] = {
       // Text at columns 5 to 44 of rows 3 and 4 goes; row 3 keeps a '|' at 60:
@@ -252,7 +257,7 @@ TEST(Renderer, RunsOfBlanksAreErasedWhereTheTerminalErasesInTheirColour) {
 }
 
 TEST(Renderer, LineDrawingGlyphsAreSentInTheTerminalsLineDrawingSet) {
-  RendererOptions options;
+  DrawingForms options;
   options.glyphs = GlyphTable::ForCharacterSet(
       [](char32_t c) -> std::optional<std::string> {
         if (c < 0x80) return std::string(1, static_cast<char>(c));
