@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "console/ScreenBuffer.h"
 #include "console/terminal/ColourDepth.h"
@@ -34,6 +35,14 @@ class Renderer {
   // The terminal's contents are unknown (start, resume, resize, a program
   // that ran in between): the next frame is drawn whole.
   void Invalidate() { shownValid_ = false; }
+
+  // The forms the terminal has been found to have; the next frame is drawn
+  // whole with them.
+  void SetForms(DrawingForms forms) {
+    forms_ = std::move(forms);
+    shownValid_ = false;
+  }
+  const DrawingForms& Forms() const { return forms_; }
 
   // The terminal's size, at least the screen's; the next frame is drawn
   // whole, centred.
