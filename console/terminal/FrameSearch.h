@@ -1,0 +1,75 @@
+#pragma once
+
+#include <array>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "console/ScreenBuffer.h"
+#include "console/terminal/RowSearch.h"
+#include "console/terminal/SearchTerminal.h"
+#include "console/terminal/Trail.h"
+
+namespace console {
+
+// The search for the fewest bytes of one frame: the rows as they stand,
+// each a row search (RowSearch.h) that starts where the row above left
+// off; and the same after clearing the screen, or all of it below a row,
+// in the backgrounds most common there. Rows that do not change cost
+// nothing. Its buffers are kept from frame to frame.
+class FrameSearch {
+ public:
+  // Appends to `out` the bytes that bring a terminal showing `shown`
+  // (nullptr: unknown) to `terminal.after` with the cursor at (cursorX,
+  // cursorY), starting from `start`; where it leaves the terminal.
+  Entry Draw(const SearchTerminal& terminal, const ScreenBuffer* shown, const Entry& start, int cursorX, int cursorY,
+             std::string& out);
+
+ private:
+  // What the frame's rows hold, found when first needed.
+  const RowLooks& Target(int y);
+  const RowLooks& Now(int y);
+  int Dirty(int y);
+  int BlankCount(int y, int background);  // the row's blanks in that background
+
+  void Consider(const std::vector<Entry>& ends);
+  void ClearingBackgrounds(int first, std::vector<int>& backgrounds);
+  void ClearingPens(const std::vector<Entry>& entries, int background, std::vector<int>& pens);
+  bool ClearingMayPay(int background, const Entry& start, int known);
+  void SearchRow(int y, const RowLooks& now, std::vector<Entry>& entries);
+
+  const SearchTerminal* terminal_ = nullptr;
+  const ScreenBuffer* shown_ = nullptr;
+  int cursorX_ = 0;
+  int cursorY_ = 0;
+
+  std::array<RowLooks, kScreenHeight + 1> target_{};
+  std::array<RowLooks, kScreenHeight + 1> now_{};
+  std::array<bool, kScreenHeight + 1> targetKnown_{};
+  std::array<bool, kScreenHeight + 1> nowKnown_{};
+  std::array<int, kScreenHeight + 1> dirty_{};  // -1 until counted
+  std::array<std::array<int, 9>, kScreenHeight + 1> blankCounts_{};  // by background + 1
+  std::array<bool, kScreenHeight + 1> blanksCounted_{};
+  std::array<int, kScreenHeight + 2> dirtyFrom_{};
+  RowLooks cleared_{};  // a row of blanks in the background cleared in
+
+  // The frame's text styles on each background, most common first, as
+  // (style code, count); filled for a background when first needed.
+  std::array<std::vector<std::pair<int, int>>, 9> textStyles_;
+  std::array<bool, 9> textStylesCounted_{};
+
+  RowSearch rows_;
+  Trail trail_;
+  std::array<std::vector<Entry>, kScreenHeight + 2> entering_;
+  std::vector<Entry> entries_;
+  std::vector<Entry> next_;
+  std::vector<Entry> asItStands_;
+  std::vector<Entry> starting_;
+  std::vector<int> backgrounds_;
+  std::vector<int> found_;  // backgrounds of one row's clear
+  std::vector<int> pens_;
+  Entry best_;
+  int bestCost_ = kUnreachable;
+};
+
+}  // namespace console

@@ -1,0 +1,499 @@
+#include "console/terminal/RowSearch.h"
+
+#include <algorithm>
+
+namespace console {
+
+namespace {
+
+// The ways out of a row kept for the next: no cursor move costs more than
+// 8 bytes nor a colour change more than 40, so a way dearer than the best
+// by more than that never catches up.
+constexpr int kExitSlack = 48;
+constexpr std::size_t kExitsKept = 8;
+// The shortest run of blanks an erase may end at: "CSI n X" takes 4 bytes
+// or more, a blank one.
+constexpr int kShortestErasedRun = 4;
+// The most a state may cost above the cheapest of its column and still be
+// followed, and the longest erase ("CSI 80 X").
+constexpr int kStateSlack = 50;
+constexpr int kLongestErase = 5;
+
+std::size_t At(int index) { return static_cast<std::size_t>(index); }
+
+}  // namespace
+
+void RowSearch::Search(const SearchTerminal& terminal, int y, const RowLooks& now, const RowLooks& target,
+                       const std::vector<Entry>& entries, Trail& trail, std::vector<Entry>& exits) {
+  y_ = y;
+  now_ = &now;
+  target_ = &target;
+  firstDirty_ = kEnd;
+  for (int x = kScreenWidth; x >= 1; --x) {
+    if (now[At(x)] != target[At(x)]) firstDirty_ = x;
+  }
+  if (firstDirty_ == kEnd) {
+    exits.insert(exits.end(), entries.begin(), entries.end());
+    return;
+  }
+  longestMove_ = terminal.LongestMove();
+  BuildTables(terminal, entries);
+  Relaxation(terminal, entries);
+
+  // The ways out kept: the cheapest for each cursor column and pen.
+  std::sort(exits_.begin(), exits_.end(), [](const Exit& a, const Exit& b) {
+    return a.cost != b.cost ? a.cost < b.cost : a.x != b.x ? a.x < b.x : a.pen < b.pen;
+  });
+  const std::size_t first = exits.size();
+  for (const Exit& exit : exits_) {
+    if (exits.size() - first >= kExitsKept || exit.cost > exits_.front().cost + kExitSlack) break;
+    const int key = pens_[At(exit.pen)].key;
+    const auto same = [&](const Entry& e) { return e.x == exit.x && e.pen == key; };
+    if (std::any_of(exits.begin() + static_cast<std::ptrdiff_t>(first), exits.end(), same)) continue;
+    exits.push_back({exit.x, y, key, exit.cost, PathBack(exit.state, entries, trail)});
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The row's tables
+
+int RowSearch::FindPen(int key) const {
+  for (int i = 0; i < penCount_; ++i) {
+    if (pens_[At(i)].key == key) return i;
+  }
+  return -1;
+}
+
+int RowSearch::PenIndex(int key) {
+  const int found = FindPen(key);
+  if (found >= 0) return found;
+  const Pen pen = Pen::OfKey(key);
+  const int blankKey = pen.style && !pen.style->reverse ? BlankWriter(pen.style->background, pen.lineDrawing) : -1;
+  pens_.push_back({key, blankKey, pen, false, -1});
+  return penCount_++;
+}
+
+void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<Entry>& entries) {
+  const RowLooks& target = *target_;
+  const DrawingCosts& costs = terminal.costs;
+
+  // The pens worth being in: those of the entries and of the text, and
+  // each of them with the background of each kind of blank.
+  pens_.clear();
+  penCount_ = 0;
+  for (const Entry& entry : entries) PenIndex(entry.pen);
+  blankBackgrounds_.clear();
+  kindOfBackground_.fill(-1);
+  int lastKey = -1;
+  int lastPen = -1;
+  for (int x = 1; x <= kScreenWidth; ++x) {
+    const auto at = At(x);
+    const std::uint8_t character = terminal.after.Character(x, y_);
+    character_[at] = character;
+    glyphLength_[at] = costs.GlyphLength(character);
+    const bool lineDrawing = costs.GlyphInLineDrawing(character);
+    const int look = target[at];
+    sameRun_[at] = x > 1 && character == character_[at - 1] && look == target[at - 1];
+    if (IsBlankLook(look)) {
+      const int background = BackgroundOfBlank(look);
+      int& kind = kindOfBackground_[At(background + 1)];
+      if (kind < 0) {
+        kind = static_cast<int>(blankBackgrounds_.size());
+        blankBackgrounds_.push_back(background);
+      }
+      blankKind_[at] = kind;
+      cellKey_[at] = BlankWriter(background, lineDrawing);
+      nextText_[at] = -1;
+    } else {
+      blankKind_[at] = -1;
+      cellKey_[at] = (look & 0xFFF) | (lineDrawing ? Pen::kLineDrawingBit : 0);
+      if (cellKey_[at] != lastKey) {
+        lastKey = cellKey_[at];
+        lastPen = PenIndex(lastKey);
+      }
+      nextText_[at] = lastPen;
+    }
+  }
+  backgroundCount_ = static_cast<int>(blankBackgrounds_.size());
+  const auto inBackground = [](const Pen& pen, int background) {
+    Style style = pen.style.value_or(Style{});
+    style.background = background;
+    style.reverse = false;
+    return StyleCode(style);
+  };
+  for (int i = 0, known = penCount_; i < known; ++i) {
+    for (const int background : blankBackgrounds_) PenIndex(inBackground(pens_[At(i)].pen, background));
+  }
+  for (PenInfo& info : pens_) {
+    info.erasable = info.pen.style && costs.Erasable(*info.pen.style);
+    info.kind = info.pen.style ? kindOfBackground_[At(info.pen.style->background + 1)] : -1;
+  }
+  // For a blank: each pen with only its background changed to the blank's.
+  variant_.resize(At(penCount_ * backgroundCount_));
+  for (int pen = 0; pen < penCount_; ++pen) {
+    for (int kind = 0; kind < backgroundCount_; ++kind) {
+      variant_[At(pen * backgroundCount_ + kind)] = FindPen(inBackground(pens_[At(pen)].pen, blankBackgrounds_[At(kind)]));
+    }
+  }
+  nextText_[At(kEnd)] = nextText_[At(kEnd + 1)] = -1;
+  for (int x = kScreenWidth; x >= 1; --x) {
+    if (blankKind_[At(x)] >= 0) nextText_[At(x)] = nextText_[At(x + 1)];
+  }
+
+  // What each change of pen costs; a state dearer than the cheapest in its
+  // column by more than two changes and an erase can be reached from that
+  // one for less, and is never worth following.
+  changeCost_.resize(At(penCount_ * penCount_));
+  int longestChange = 0;
+  for (int from = 0; from < penCount_; ++from) {
+    for (int to = 0; to < penCount_; ++to) {
+      int& cost = changeCost_[At(from * penCount_ + to)];
+      cost = kUnreachable;
+      if (!pens_[At(to)].pen.style) continue;
+      cost = costs.PenChangeLength(pens_[At(from)].key, pens_[At(to)].key);
+      longestChange = std::max(longestChange, cost);
+    }
+  }
+  slack_ = std::min(kStateSlack, 2 * longestChange + kLongestErase);
+
+  BuildStretches();
+  BuildRepeats(terminal);
+}
+
+// Erased stretches: up to the end of a run of blanks of one background, or
+// to the end of the row. A run shorter than an erase is never worth
+// ending one at.
+void RowSearch::BuildStretches() {
+  const RowLooks& target = *target_;
+  const RowLooks& now = *now_;
+  stretchEnd_.assign(1, 0);
+  stretchBackground_.assign(1, 0);
+  stretchFirst_.clear();
+  nextBlank_.resize(At(backgroundCount_ * (kEnd + 1)));
+  nextFixable_.resize(At(backgroundCount_ * (kEnd + 1)));
+  for (int kind = 0; kind < backgroundCount_; ++kind) {
+    const int background = blankBackgrounds_[At(kind)];
+    const int blank = BlankLook(background);
+    stretchFirst_.push_back(static_cast<int>(stretchEnd_.size()));
+    for (int x = 2, run = 0; x <= kScreenWidth; ++x) {
+      run = target[At(x - 1)] == blank ? run + 1 : 0;
+      if (run >= kShortestErasedRun && target[At(x)] != blank) {
+        stretchEnd_.push_back(x);
+        stretchBackground_.push_back(background);
+      }
+    }
+    stretchEnd_.push_back(kEnd);
+    stretchBackground_.push_back(background);
+    const auto row = At(kind * (kEnd + 1));
+    nextBlank_[row + kEnd] = nextFixable_[row + kEnd] = kEnd;
+    for (int x = kScreenWidth; x >= 1; --x) {
+      const std::size_t at = row + At(x);
+      const bool mustBeBlank = target[At(x)] == blank;
+      nextBlank_[at] = mustBeBlank ? x : nextBlank_[at + 1];
+      nextFixable_[at] = mustBeBlank && now[At(x)] != blank ? x : nextFixable_[at + 1];
+    }
+  }
+  stretchCount_ = static_cast<int>(stretchEnd_.size());
+  stretchFirst_.push_back(stretchCount_);
+  nextDirty_.resize(At(stretchCount_ * (kEnd + 1)));
+  nextDirtyKnown_.assign(At(stretchCount_), 0);
+}
+
+int RowSearch::NextDirty(int stretch, int x) {
+  const auto row = At(stretch * (kEnd + 1));
+  if (!nextDirtyKnown_[At(stretch)]) {
+    nextDirty_[row + kEnd] = kEnd;
+    for (int cell = kScreenWidth; cell >= 1; --cell) {
+      nextDirty_[row + At(cell)] = Right(cell, stretch) ? nextDirty_[row + At(cell) + 1] : cell;
+    }
+    nextDirtyKnown_[At(stretch)] = 1;
+  }
+  return nextDirty_[row + At(x)];
+}
+
+// The first cell from x that an erase in the blanks of `kind`, by a state
+// with `stretch` already erased ahead, would put right (kEnd for none):
+// an erase that puts nothing right only costs.
+int RowSearch::FirstFixable(int kind, int x, int stretch) const {
+  const auto row = At(kind * (kEnd + 1));
+  if (stretch == 0) return nextFixable_[row + At(x)];
+  const int covered = stretchEnd_[At(stretch)];
+  const int beyond = nextFixable_[row + At(covered)];
+  if (stretchBackground_[At(stretch)] == blankBackgrounds_[At(kind)]) return beyond;
+  const int under = nextBlank_[row + At(x)];
+  return under < covered ? under : beyond;
+}
+
+// Where a repeat of the character at x may stop: at the end of its run,
+// or after a part of it that changes, before one that is right.
+void RowSearch::BuildRepeats(const SearchTerminal& terminal) {
+  repeatRunEnd_.fill(0);
+  repeatStops_.clear();
+  if (!terminal.forms.canRepeat) return;
+  const RowLooks& target = *target_;
+  const RowLooks& now = *now_;
+  const auto right = [&](int cell) { return now[At(cell)] == target[At(cell)]; };
+  for (int start = 1; start <= kScreenWidth;) {
+    const auto at = At(start);
+    int end = start + 1;
+    while (end <= kScreenWidth && character_[At(end)] == character_[at] && target[At(end)] == target[at]) ++end;
+    const bool repeatable = glyphLength_[at] == 1 || terminal.forms.canRepeatMultibyte;
+    if (repeatable && end - start >= 2) {
+      const auto stopsBefore = static_cast<int>(repeatStops_.size());
+      for (int cell = start + 1; cell + 1 < end; ++cell) {
+        if (!right(cell) && right(cell + 1)) repeatStops_.push_back(cell + 1);
+      }
+      const auto stopsAfter = static_cast<int>(repeatStops_.size());
+      for (int x = start, stop = stopsBefore; x + 1 < end; ++x) {
+        while (stop < stopsAfter && repeatStops_[At(stop)] <= x + 1) ++stop;
+        repeatRunEnd_[At(x)] = end;
+        repeatStopFirst_[At(x)] = stop;
+        repeatStopLast_[At(x)] = stopsAfter;
+      }
+    }
+    start = end;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// The relaxation
+
+void RowSearch::SetUpColumn(int x) {
+  const int columnStates = penCount_ * stretchCount_;
+  std::fill_n(cost_.begin() + x * columnStates, columnStates, kUnreachable);
+  reached_[At(x)] = true;
+}
+
+void RowSearch::Relaxation(const SearchTerminal& terminal, const std::vector<Entry>& entries) {
+  const auto stateCount = At((kEnd + 1) * penCount_ * stretchCount_);
+  if (cost_.size() < stateCount) {
+    cost_.resize(stateCount);
+    parent_.resize(stateCount);
+  }
+  reached_.fill(false);
+  exits_.clear();
+  bestExit_ = kUnreachable;
+  column_ = 0;
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const Entry& entry = entries[i];
+    const int pen = FindPen(entry.pen);
+    // Where the cursor may land: at the first change, at the row's start,
+    // or in its own column.
+    for (const int x : {firstDirty_, 1, entry.x}) {
+      if (x >= 1 && x <= firstDirty_) {
+        Relax(x, pen, 0, entry.cost + terminal.MoveLength(entry.x, entry.y, x, y_), Step::kStart, static_cast<int>(i));
+      }
+    }
+  }
+  const int columnStates = penCount_ * stretchCount_;
+  for (int x = 1; x <= kScreenWidth; ++x) {
+    if (!reached_[At(x)]) continue;
+    const int first = x * columnStates;
+    const auto column = cost_.begin() + first;
+    worthUpTo_ = *std::min_element(column, column + columnStates) + slack_;
+    column_ = x;
+    again_.clear();
+    scanned_ = first - 1;
+    for (int pen = 0; pen < penCount_; ++pen) {
+      for (int stretch = 0; stretch < stretchCount_; ++stretch) {
+        ++scanned_;
+        if (Cost(scanned_) <= worthUpTo_) Expand(terminal, x, {pen, stretch, scanned_});
+      }
+    }
+    for (std::size_t i = 0; i < again_.size(); ++i) Expand(terminal, x, Live(again_[i]));
+  }
+  column_ = 0;
+  // Past the last column: with autowrap off the cursor stays in it when
+  // that is the terminal's last; in a wider terminal it moves on, and in
+  // one of unknown size it is not known which.
+  if (!reached_[At(kEnd)]) return;
+  const int lastColumn = terminal.sizeKnown && !terminal.surroundRight ? kScreenWidth : 0;
+  for (int pen = 0; pen < penCount_; ++pen) {
+    for (int stretch = 0; stretch < stretchCount_; ++stretch) {
+      const int at = Index({kEnd, pen, stretch});
+      if (Cost(at) < kUnreachable) Leave(lastColumn, pen, at, Cost(at));
+    }
+  }
+}
+
+// Every step from one state of column x: the pen changes, the erases (to
+// states of the same column, worked on in turn), the skip, the way out,
+// the writes and repeats.
+void RowSearch::Expand(const SearchTerminal& terminal, int x, const Live& state) {
+  const int cost = Cost(state.index);
+  if (cost > worthUpTo_) return;
+  const bool writes = Writes(state.pen, x);
+  const bool right = Right(x, state.stretch);
+  // Text this pen writes, not yet right: writing is all there is to do.
+  // (A change or an erase here costs no less after the cell is written.)
+  const bool text = blankKind_[At(x)] < 0;
+  if (!(text && writes && !right)) {
+    if (!writes) ChangeToWrite(x, state, cost);
+    if (!(text && writes)) ChangeToErase(x, state, cost);
+    EraseStretches(terminal, x, state, cost);
+    if (right) {
+      const int next = NextDirty(state.stretch, x);
+      if (next == kEnd) {
+        Leave(x, state.pen, state.index, cost);
+      } else {
+        Relax(next, state.pen, state.stretch, cost + terminal.AlongRow(x, next, y_), Step::kSkip, state.index);
+      }
+    }
+    if (!writes || (right && RewritesTooMuch(state, x))) return;
+  }
+  WriteOn(x, state, cost);
+}
+
+// A pen is worth changing to only where it writes the cell and the pen
+// before does not (or to erase from it, below): a change before a move
+// costs the same after it. At a blank, only the background changes, or
+// the pen becomes that of the next text, which blanks take as well.
+void RowSearch::ChangeToWrite(int x, const Live& state, int cost) {
+  const int from = state.pen;
+  const auto changeTo = [&](int to) {
+    const int step = changeCost_[At(from * penCount_ + to)];
+    if (step < kUnreachable) Relax(x, to, state.stretch, cost + step, Step::kPenChange, state.index);
+  };
+  const int kind = blankKind_[At(x)];
+  const int text = nextText_[At(x)];
+  if (kind < 0) {
+    changeTo(text);  // text: only its own pen writes it
+    return;
+  }
+  for (const int to : {variant_[At(from * backgroundCount_ + kind)], text}) {
+    if (to >= 0 && to != from && Writes(to, x)) changeTo(to);
+  }
+}
+
+// To erase from here, only the background changes, or the pen becomes
+// that of the text after; only where an erase in that background would
+// blank something that must be blank.
+void RowSearch::ChangeToErase(int x, const Live& state, int cost) {
+  const int from = state.pen;
+  const auto changeTo = [&](int to, int kind) {
+    if (to < 0 || to == from || !pens_[At(to)].erasable || FirstFixable(kind, x, state.stretch) >= kEnd) return;
+    const int step = changeCost_[At(from * penCount_ + to)];
+    if (step < kUnreachable) Relax(x, to, state.stretch, cost + step, Step::kPenChange, state.index);
+  };
+  for (int kind = 0; kind < backgroundCount_; ++kind) changeTo(variant_[At(from * backgroundCount_ + kind)], kind);
+  const int text = nextText_[At(x)];
+  if (text >= 0 && pens_[At(text)].erasable && pens_[At(text)].kind >= 0) changeTo(text, pens_[At(text)].kind);
+}
+
+// Erasing leaves the cursor where it is. An erase is never worth starting
+// where the pen would write the cell anyway, unless it is one of the
+// erase's blanks (writing it first and erasing from the next cell costs
+// no more), nor right after a blank of its colour just written (erasing
+// from that one costs no more), nor where it puts nothing right.
+void RowSearch::EraseStretches(const SearchTerminal& terminal, int x, const Live& state, int cost) {
+  const PenInfo& info = pens_[At(state.pen)];
+  if (!info.erasable || info.kind < 0) return;
+  const int background = info.pen.style->background;
+  const int blank = BlankLook(background);
+  const RowLooks& target = *target_;
+  if (target[At(x)] != blank && Writes(state.pen, x)) return;
+  if (StepOf(state.index) == Step::kWrite && target[At(x - 1)] == blank) return;
+  const int fixable = FirstFixable(info.kind, x, state.stretch);
+  const int coveredTo = state.stretch == 0 ? x : stretchEnd_[At(state.stretch)];
+  for (int erased = stretchFirst_[At(info.kind)]; erased < stretchFirst_[At(info.kind + 1)]; ++erased) {
+    const int end = stretchEnd_[At(erased)];
+    if (end <= fixable || end < coveredTo) continue;
+    const int length = terminal.EraseLength(x, end, background);
+    if (length < kUnreachable) Relax(x, state.pen, erased, cost + length, Step::kErase, state.index);
+  }
+}
+
+// Whether writing cell x, which shows right, would make this state's way
+// rewrite more of what shows right than a move over it costs: the way
+// from where the rewriting began, skipping ahead, costs less.
+bool RowSearch::RewritesTooMuch(const Live& state, int x) const {
+  int bytes = glyphLength_[At(x)];
+  if (StepOf(state.index) != Step::kWrite) return bytes > longestMove_;
+  const State began = StateOf(Before(state.index));
+  if (began.stretch != state.stretch) return false;  // not known what the cells before showed
+  for (int cell = x - 1; cell >= began.x && bytes <= longestMove_ && Right(cell, state.stretch); --cell) {
+    bytes += glyphLength_[At(cell)];
+  }
+  return bytes > longestMove_;
+}
+
+// The cell written, and a repeat of it as far as it may go; a repeat from
+// inside a run just written could have begun earlier.
+void RowSearch::WriteOn(int x, const Live& state, int cost) {
+  const auto at = At(x);
+  const int written = cost + glyphLength_[at];
+  Relax(x + 1, state.pen, state.stretch, written, Step::kWrite, state.index);
+  if (repeatRunEnd_[at] == 0 || (sameRun_[at] && StepOf(state.index) == Step::kWrite)) return;
+  for (int stop = repeatStopFirst_[at]; stop < repeatStopLast_[at]; ++stop) {
+    const int end = repeatStops_[At(stop)];
+    Relax(end, state.pen, state.stretch, written + WithCountLength(end - x - 1), Step::kRepeat, state.index);
+  }
+  const int end = repeatRunEnd_[at];
+  Relax(end, state.pen, state.stretch, written + WithCountLength(end - x - 1), Step::kRepeat, state.index);
+}
+
+void RowSearch::Leave(int x, int pen, int state, int value) {
+  if (value > bestExit_ + kExitSlack) return;
+  bestExit_ = std::min(bestExit_, value);
+  exits_.push_back({value, x, pen, state});
+}
+
+// ---------------------------------------------------------------------------
+// The path back
+
+// From the way out `state` back to where it joins a way already on the
+// trail (or to its way in), then forwards, adding a trail step for each
+// step of the way; the last step's index.
+int RowSearch::PathBack(int state, const std::vector<Entry>& entries, Trail& trail) {
+  chain_.clear();
+  int before = -1;
+  for (int at = state;;) {
+    const Step step = StepOf(at);
+    if (step == Step::kOnTrail) {
+      before = Before(at);
+      break;
+    }
+    chain_.push_back(at);
+    if (step == Step::kStart) {
+      before = entries[At(Before(at))].trail;
+      break;
+    }
+    at = Before(at);
+  }
+  for (auto at = chain_.rbegin(); at != chain_.rend(); ++at) {
+    const State to = StateOf(*at);
+    const int from = Before(*at);
+    switch (StepOf(*at)) {
+      case Step::kStart: {
+        const Entry& entry = entries[At(from)];
+        before = trail.Move(before, entry.x, entry.y, to.x, y_);
+        break;
+      }
+      case Step::kPenChange:
+        before = trail.PenChange(before, pens_[At(StateOf(from).pen)].key, pens_[At(to.pen)].key);
+        break;
+      case Step::kErase:
+        before = trail.Erase(before, to.x, stretchEnd_[At(to.stretch)], stretchBackground_[At(to.stretch)]);
+        break;
+      case Step::kSkip:
+        before = trail.Move(before, StateOf(from).x, y_, to.x, y_);
+        break;
+      case Step::kWrite: {
+        const int first = StateOf(from).x;
+        before = trail.Write(before, first, y_, to.x - first);
+        break;
+      }
+      case Step::kRepeat: {
+        const int first = StateOf(from).x;
+        before = trail.Repeat(before, first, y_, to.x - first - 1);
+        break;
+      }
+      case Step::kOnTrail:
+        break;  // cannot happen: the walk back stopped there
+    }
+    parent_[At(*at)] = before << 3 | static_cast<int>(Step::kOnTrail);
+  }
+  return before;
+}
+
+}  // namespace console
