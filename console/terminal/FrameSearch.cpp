@@ -184,8 +184,22 @@ Entry FrameSearch::Draw(const SearchTerminal& terminal, const ScreenBuffer* show
 
 void FrameSearch::SearchRow(int y, const RowLooks& now, std::vector<Entry>& entries) {
   next_.clear();
-  rows_.Search(*terminal_, y, now, Target(y), entries, trail_, next_);
+  rows_.Search(*terminal_, y, now, Target(y), Aim(y, &now == &cleared_), entries, trail_, next_);
   entries.swap(next_);
+}
+
+// Where the next change below row y begins, the rows below showing the
+// terminal's cells or, when `cleared`, blanks; or where the cursor waits.
+int FrameSearch::Aim(int y, bool cleared) {
+  for (int below = y + 1; below <= kScreenHeight; ++below) {
+    if (!cleared && Dirty(below) == 0) continue;
+    const RowLooks& now = cleared ? cleared_ : Now(below);
+    const RowLooks& target = Target(below);
+    for (int x = 1; x <= kScreenWidth; ++x) {
+      if (now[At(x)] != target[At(x)]) return x;
+    }
+  }
+  return cursorX_;
 }
 
 // The cheapest of the ways `ends` with the cursor then moved to where it waits.

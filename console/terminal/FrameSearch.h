@@ -37,6 +37,7 @@ class FrameSearch {
   void ClearingPens(const std::vector<Entry>& entries, int background, std::vector<int>& pens);
   bool ClearingMayPay(int background, const Entry& start, int known);
   void SearchRow(int y, const RowLooks& now, std::vector<Entry>& entries);
+  int Aim(int y, bool cleared);
 
   const SearchTerminal* terminal_ = nullptr;
   const ScreenBuffer* shown_ = nullptr;

@@ -23,9 +23,10 @@ std::size_t At(int index) { return static_cast<std::size_t>(index); }
 
 }  // namespace
 
-void RowSearch::Search(const SearchTerminal& terminal, int y, const RowLooks& now, const RowLooks& target,
+void RowSearch::Search(const SearchTerminal& terminal, int y, const RowLooks& now, const RowLooks& target, int aim,
                        const std::vector<Entry>& entries, Trail& trail, std::vector<Entry>& exits) {
   y_ = y;
+  aim_ = aim;
   now_ = &now;
   target_ = &target;
   firstDirty_ = kEnd;
@@ -327,21 +328,44 @@ void RowSearch::Expand(const SearchTerminal& terminal, int x, const Live& state)
   // Text this pen writes, not yet right: writing is all there is to do.
   // (A change or an erase here costs no less after the cell is written.)
   const bool text = blankKind_[At(x)] < 0;
-  if (!(text && writes && !right)) {
-    if (!writes) ChangeToWrite(x, state, cost);
-    if (!(text && writes)) ChangeToErase(x, state, cost);
-    EraseStretches(terminal, x, state, cost);
-    if (right) {
-      const int next = NextDirty(state.stretch, x);
-      if (next == kEnd) {
-        Leave(x, state.pen, state.index, cost);
-      } else {
-        Relax(next, state.pen, state.stretch, cost + terminal.AlongRow(x, next, y_), Step::kSkip, state.index);
-      }
-    }
-    if (!writes || (right && RewritesTooMuch(state, x))) return;
+  if (text && writes && !right) {
+    if (RepeatStartsAt(x, state)) return WriteOn(x, state, cost);
+    return WriteOnward(x, state, cost);
   }
-  WriteOn(x, state, cost);
+  if (!writes) ChangeToWrite(x, state, cost);
+  if (!(text && writes)) ChangeToErase(x, state, cost);
+  EraseStretches(terminal, x, state, cost);
+  if (!right) {
+    if (writes) WriteOn(x, state, cost);
+    return;
+  }
+  const int next = NextDirty(state.stretch, x);
+  if (next == kEnd) {
+    // Nothing left to change: leave here, or rewrite on towards the column
+    // where the way on goes down, if that costs less than a move there.
+    Leave(x, state.pen, state.index, cost);
+    if (writes && x < aim_ && aim_ - x <= longestMove_) WriteOn(x, state, cost);
+    return;
+  }
+  const int skip = terminal.AlongRow(x, next, y_);
+  Relax(next, state.pen, state.stretch, cost + skip, Step::kSkip, state.index);
+  if (!writes) return;
+  Rewrite(x, next, skip, state, cost);
+  if (RepeatStartsAt(x, state)) Repeat(x, state, cost + glyphLength_[At(x)]);
+}
+
+// Rewriting what shows right from x on, towards the next cell to change,
+// pays only where it costs less than the skip there. It stops where more
+// could be done than rewriting: where the pen does not write the cell, or
+// a repeat could begin that reaches the cells to change.
+void RowSearch::Rewrite(int x, int next, int skip, const Live& state, int cost) {
+  int end = x;
+  int bytes = 0;
+  do {
+    bytes += glyphLength_[At(end++)];
+  } while (end < next && bytes < skip && Writes(state.pen, end) &&
+           !(repeatRunEnd_[At(end)] > next && !sameRun_[At(end)]));
+  if (bytes < skip) Relax(end, state.pen, state.stretch, cost + bytes, Step::kWrite, state.index);
 }
 
 // A pen is worth changing to only where it writes the cell and the pen
@@ -403,27 +427,43 @@ void RowSearch::EraseStretches(const SearchTerminal& terminal, int x, const Live
   }
 }
 
-// Whether writing cell x, which shows right, would make this state's way
-// rewrite more of what shows right than a move over it costs: the way
-// from where the rewriting began, skipping ahead, costs less.
-bool RowSearch::RewritesTooMuch(const Live& state, int x) const {
-  int bytes = glyphLength_[At(x)];
-  if (StepOf(state.index) != Step::kWrite) return bytes > longestMove_;
-  const State began = StateOf(Before(state.index));
-  if (began.stretch != state.stretch) return false;  // not known what the cells before showed
-  for (int cell = x - 1; cell >= began.x && bytes <= longestMove_ && Right(cell, state.stretch); --cell) {
-    bytes += glyphLength_[At(cell)];
-  }
-  return bytes > longestMove_;
+// A repeat may begin at x: it repeats the cell before only where that
+// one was not just written (else the repeat could have begun there).
+bool RowSearch::RepeatStartsAt(int x, const Live& state) const {
+  return repeatRunEnd_[At(x)] != 0 && !(sameRun_[At(x)] && StepOf(state.index) == Step::kWrite);
 }
 
-// The cell written, and a repeat of it as far as it may go; a repeat from
-// inside a run just written could have begun earlier.
+// Cells to write with the pen, up to where more than writing could be
+// done: text of another pen, a cell that shows right, a repeat, the first
+// blank after text (an erase could begin there), any blank where the row
+// has blanks of more than one colour.
+void RowSearch::WriteOnward(int x, const Live& state, int cost) {
+  int end = x;
+  int stretch = state.stretch;
+  const auto plain = [&](int cell) {
+    if (cell > kScreenWidth || !Writes(state.pen, cell) || Right(cell, stretch)) return false;
+    if (repeatRunEnd_[At(cell)] != 0 && !sameRun_[At(cell)]) return false;
+    const int kind = blankKind_[At(cell)];
+    return kind < 0 || (backgroundCount_ == 1 && blankKind_[At(cell - 1)] == kind);
+  };
+  do {
+    cost += glyphLength_[At(end++)];
+    if (stretch != 0 && end >= stretchEnd_[At(stretch)]) stretch = 0;
+  } while (plain(end));
+  Relax(end, state.pen, stretch, cost, Step::kWrite, state.index);
+}
+
+// The cell written, and a repeat of it as far as it may go.
 void RowSearch::WriteOn(int x, const Live& state, int cost) {
-  const auto at = At(x);
-  const int written = cost + glyphLength_[at];
+  const int written = cost + glyphLength_[At(x)];
   Relax(x + 1, state.pen, state.stretch, written, Step::kWrite, state.index);
-  if (repeatRunEnd_[at] == 0 || (sameRun_[at] && StepOf(state.index) == Step::kWrite)) return;
+  if (RepeatStartsAt(x, state)) Repeat(x, state, written);
+}
+
+// The cell at x written (at `written`), then repeated to each place a
+// repeat may stop.
+void RowSearch::Repeat(int x, const Live& state, int written) {
+  const auto at = At(x);
   for (int stop = repeatStopFirst_[at]; stop < repeatStopLast_[at]; ++stop) {
     const int end = repeatStops_[At(stop)];
     Relax(end, state.pen, state.stretch, written + WithCountLength(end - x - 1), Step::kRepeat, state.index);

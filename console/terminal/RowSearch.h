@@ -33,8 +33,9 @@ class RowSearch {
  public:
   // The ways out of row `y` from `entries`, cheapest first and no more
   // than are worth keeping, appended to `exits`, their steps to `trail`.
-  // The row shows `now` and must show `target`.
-  void Search(const SearchTerminal& terminal, int y, const RowLooks& now, const RowLooks& target,
+  // The row shows `now` and must show `target`; `aim` is the column where
+  // the next change below begins (0 for none), worth leaving the row at.
+  void Search(const SearchTerminal& terminal, int y, const RowLooks& now, const RowLooks& target, int aim,
               const std::vector<Entry>& entries, Trail& trail, std::vector<Entry>& exits);
 
  private:
@@ -122,7 +123,10 @@ class RowSearch {
   void ChangeToErase(int x, const Live& state, int cost);
   void EraseStretches(const SearchTerminal& terminal, int x, const Live& state, int cost);
   void WriteOn(int x, const Live& state, int cost);
-  bool RewritesTooMuch(const Live& state, int x) const;
+  bool RepeatStartsAt(int x, const Live& state) const;
+  void WriteOnward(int x, const Live& state, int cost);
+  void Rewrite(int x, int next, int skip, const Live& state, int cost);
+  void Repeat(int x, const Live& state, int written);
   void Leave(int x, int pen, int state, int value);
 
   // The path back.
@@ -136,6 +140,7 @@ class RowSearch {
   }
 
   int y_ = 0;
+  int aim_ = 0;
   const RowLooks* now_ = nullptr;
   const RowLooks* target_ = nullptr;
   std::array<std::uint8_t, kEnd + 1> character_{};
