@@ -32,12 +32,28 @@ class FrameSearch {
   int Dirty(int y);
   int BlankCount(int y, int background);  // the row's blanks in that background
 
-  void Consider(const std::vector<Entry>& ends);
+  // The ways through the frame: as it stands, and cleared.
+  bool WorthClearing(int y) const;
+  void ChooseClearingBackgrounds();
+  void AsItStands(const Entry& start);
+  void Cleared(int background, const Entry& start, int from, int to);
+  void SearchRow(int y, const RowLooks& now, int aim, int bound, std::vector<Entry>& entries);
+  int Aim(int y, const std::array<int, kScreenHeight + 2>* cleared);
+  void Consider(const std::vector<Entry>& ends, bool cleared);
   void ClearingBackgrounds(int first, std::vector<int>& backgrounds);
   void ClearingPens(const std::vector<Entry>& entries, int background, std::vector<int>& pens);
-  bool ClearingMayPay(int background, const Entry& start, int known);
-  void SearchRow(int y, const RowLooks& now, std::vector<Entry>& entries);
-  int Aim(int y, bool cleared);
+
+  // The least each way can cost, to leave out those that cannot beat
+  // what is known.
+  int LeastAsItStands(int y);
+  void WorkOutLeastAsItStands();
+  bool WorkOutLeastCleared(int cap);
+  void WorkOutLeastFrom();
+  bool ClearingLowerBounds(int background, std::array<int, kScreenHeight + 2>& below,
+                           std::array<int, kScreenHeight + 2>& firsts, int cap);
+  std::size_t LeastClearedIndex(int background) const;
+  int LeastCleared(int background, int y) const;
+  bool ClearingMayPay(int background, const Entry& start, int known, int from, int to);
 
   const SearchTerminal* terminal_ = nullptr;
   const ScreenBuffer* shown_ = nullptr;
@@ -49,9 +65,16 @@ class FrameSearch {
   std::array<bool, kScreenHeight + 1> targetKnown_{};
   std::array<bool, kScreenHeight + 1> nowKnown_{};
   std::array<int, kScreenHeight + 1> dirty_{};  // -1 until counted
+  std::array<int, kScreenHeight + 1> firstChange_{};  // where the row's first change is, 0 for none
   std::array<std::array<int, 9>, kScreenHeight + 1> blankCounts_{};  // by background + 1
   std::array<bool, kScreenHeight + 1> blanksCounted_{};
   std::array<int, kScreenHeight + 2> dirtyFrom_{};
+  std::array<int, kScreenHeight + 2> leastAsItStands_{};  // from each row down; -1 until worked out
+  std::vector<std::array<int, kScreenHeight + 2>> leastCleared_;  // for each of backgrounds_
+  std::vector<std::array<int, kScreenHeight + 2>> firstCleared_;  // and where each row's cells to put right begin
+  std::vector<bool> clearingMayPay_;  // for each of backgrounds_: its bounds worked out, below what is known
+  std::vector<bool> clearedFirst_;  // for each of backgrounds_: cleared before the frame as it stands
+  std::array<int, kScreenHeight + 2> leastFrom_{};  // the least of the rows from y down, however drawn
   RowLooks cleared_{};  // a row of blanks in the background cleared in
 
   // The frame's text styles on each background, most common first, as
@@ -64,13 +87,15 @@ class FrameSearch {
   std::array<std::vector<Entry>, kScreenHeight + 2> entering_;
   std::vector<Entry> entries_;
   std::vector<Entry> next_;
-  std::vector<Entry> asItStands_;
   std::vector<Entry> starting_;
+  std::vector<Entry> clearing_;
+  int enteredRows_ = 0;  // the rows whose ways in as it stands are known
   std::vector<int> backgrounds_;
   std::vector<int> found_;  // backgrounds of one row's clear
   std::vector<int> pens_;
   Entry best_;
   int bestCost_ = kUnreachable;
+  bool bestCleared_ = false;  // the best way clears
 };
 
 }  // namespace console

@@ -24,9 +24,10 @@ std::size_t At(int index) { return static_cast<std::size_t>(index); }
 }  // namespace
 
 void RowSearch::Search(const SearchTerminal& terminal, int y, const RowLooks& now, const RowLooks& target, int aim,
-                       const std::vector<Entry>& entries, Trail& trail, std::vector<Entry>& exits) {
+                       int bound, const std::vector<Entry>& entries, Trail& trail, std::vector<Entry>& exits) {
   y_ = y;
   aim_ = aim;
+  bound_ = bound;
   now_ = &now;
   target_ = &target;
   firstDirty_ = kEnd;
@@ -139,6 +140,20 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
   nextText_[At(kEnd)] = nextText_[At(kEnd + 1)] = -1;
   for (int x = kScreenWidth; x >= 1; --x) {
     if (blankKind_[At(x)] >= 0) nextText_[At(x)] = nextText_[At(x + 1)];
+  }
+  // Text not yet right must be written by any way: in a run of one
+  // character and look, at least as a character each or one and a repeat.
+  const RowLooks& now = *now_;
+  leastAhead_[At(kEnd)] = leastAhead_[At(kEnd + 1)] = 0;
+  const int repeatLength = terminal.forms.canRepeat ? 3 : kUnreachable;
+  for (int x = kScreenWidth, dirty = 0; x >= 1; --x) {
+    const auto at = At(x);
+    if (x < kScreenWidth && !sameRun_[at + 1]) dirty = 0;
+    leastAhead_[at] = leastAhead_[at + 1];
+    if (blankKind_[at] >= 0 || now[at] == target[at]) continue;
+    const int glyph = glyphLength_[at];
+    ++dirty;
+    leastAhead_[at] += std::min(dirty * glyph, glyph + repeatLength) - std::min((dirty - 1) * glyph, glyph + repeatLength);
   }
 
   // What each change of pen costs; a state dearer than the cheapest in its
@@ -322,7 +337,7 @@ void RowSearch::Relaxation(const SearchTerminal& terminal, const std::vector<Ent
 // the writes and repeats.
 void RowSearch::Expand(const SearchTerminal& terminal, int x, const Live& state) {
   const int cost = Cost(state.index);
-  if (cost > worthUpTo_) return;
+  if (cost > worthUpTo_ || cost + leastAhead_[At(x)] >= bound_) return;
   const bool writes = Writes(state.pen, x);
   const bool right = Right(x, state.stretch);
   // Text this pen writes, not yet right: writing is all there is to do.
@@ -473,7 +488,7 @@ void RowSearch::Repeat(int x, const Live& state, int written) {
 }
 
 void RowSearch::Leave(int x, int pen, int state, int value) {
-  if (value > bestExit_ + kExitSlack) return;
+  if (value > bestExit_ + kExitSlack || value >= bound_) return;
   bestExit_ = std::min(bestExit_, value);
   exits_.push_back({value, x, pen, state});
 }

@@ -34,8 +34,10 @@ class RowSearch {
   // The ways out of row `y` from `entries`, cheapest first and no more
   // than are worth keeping, appended to `exits`, their steps to `trail`.
   // The row shows `now` and must show `target`; `aim` is the column where
-  // the next change below begins (0 for none), worth leaving the row at.
-  void Search(const SearchTerminal& terminal, int y, const RowLooks& now, const RowLooks& target, int aim,
+  // the next change below begins (0 for none), worth leaving the row at;
+  // no way out costing `bound` or more is worth having (a way known
+  // already costs no more than that, all told).
+  void Search(const SearchTerminal& terminal, int y, const RowLooks& now, const RowLooks& target, int aim, int bound,
               const std::vector<Entry>& entries, Trail& trail, std::vector<Entry>& exits);
 
  private:
@@ -141,6 +143,7 @@ class RowSearch {
 
   int y_ = 0;
   int aim_ = 0;
+  int bound_ = kUnreachable;
   const RowLooks* now_ = nullptr;
   const RowLooks* target_ = nullptr;
   std::array<std::uint8_t, kEnd + 1> character_{};
@@ -150,6 +153,7 @@ class RowSearch {
   std::array<int, kEnd + 2> nextText_{};   // the pen of the first text at or after x, or -1
   std::array<int, 9> kindOfBackground_{};  // by background + 1: its blank kind, or -1
   std::array<int, kEnd + 1> sameRun_{};    // whether the cell repeats the one before it (character and look)
+  std::array<int, kEnd + 2> leastAhead_{};  // the least any way still pays from x on: the text to write
   int firstDirty_ = kEnd;
   int longestMove_ = 0;
 
