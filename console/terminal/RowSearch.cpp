@@ -77,37 +77,44 @@ int RowSearch::PenIndex(int key) {
 
 void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<Entry>& entries) {
   const RowLooks& target = *target_;
+  const RowLooks& now = *now_;
   const DrawingCosts& costs = terminal.costs;
 
   // The pens worth being in: those of the entries and of the text, and
-  // each of them with the background of each kind of blank.
+  // each of them with the background of each kind of blank. Erased
+  // stretches: up to the end of a run of blanks of one background, or to
+  // the end of the row; a run shorter than an erase is never worth ending
+  // one at.
   pens_.clear();
   penCount_ = 0;
   for (const Entry& entry : entries) PenIndex(entry.pen);
   blankBackgrounds_.clear();
   kindOfBackground_.fill(-1);
+  for (auto& ends : stretchEnds_) ends.clear();
   int lastKey = -1;
   int lastPen = -1;
-  for (int x = 1; x <= kScreenWidth; ++x) {
+  int runKind = -1;  // the blanks' kind of the cells just before, and how many
+  int run = 0;
+  const std::uint8_t* cell = terminal.after.CellPointer(1, y_);
+  for (int x = 1; x <= kScreenWidth; ++x, cell += kBytesPerCell) {
     const auto at = At(x);
-    const std::uint8_t character = terminal.after.Character(x, y_);
+    const std::uint8_t character = *cell;
     character_[at] = character;
     glyphLength_[at] = costs.GlyphLength(character);
     const bool lineDrawing = costs.GlyphInLineDrawing(character);
     const int look = target[at];
     sameRun_[at] = x > 1 && character == character_[at - 1] && look == target[at - 1];
+    int kind = -1;
     if (IsBlankLook(look)) {
       const int background = BackgroundOfBlank(look);
-      int& kind = kindOfBackground_[At(background + 1)];
+      kind = kindOfBackground_[At(background + 1)];
       if (kind < 0) {
-        kind = static_cast<int>(blankBackgrounds_.size());
+        kind = kindOfBackground_[At(background + 1)] = static_cast<int>(blankBackgrounds_.size());
         blankBackgrounds_.push_back(background);
       }
-      blankKind_[at] = kind;
       cellKey_[at] = BlankWriter(background, lineDrawing);
       nextText_[at] = -1;
     } else {
-      blankKind_[at] = -1;
       cellKey_[at] = (look & 0xFFF) | (lineDrawing ? Pen::kLineDrawingBit : 0);
       if (cellKey_[at] != lastKey) {
         lastKey = cellKey_[at];
@@ -115,8 +122,27 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
       }
       nextText_[at] = lastPen;
     }
+    blankKind_[at] = kind;
+    if (kind != runKind) {
+      if (runKind >= 0 && run >= kShortestErasedRun) stretchEnds_[At(runKind)].push_back(x);
+      runKind = kind;
+      run = 0;
+    }
+    ++run;
   }
   backgroundCount_ = static_cast<int>(blankBackgrounds_.size());
+  stretchEnd_.assign(1, 0);
+  stretchBackground_.assign(1, 0);
+  stretchFirst_.clear();
+  for (int kind = 0; kind < backgroundCount_; ++kind) {
+    stretchFirst_.push_back(static_cast<int>(stretchEnd_.size()));
+    for (const int end : stretchEnds_[At(kind)]) stretchEnd_.push_back(end);
+    stretchEnd_.push_back(kEnd);
+    stretchBackground_.resize(stretchEnd_.size(), blankBackgrounds_[At(kind)]);
+  }
+  stretchCount_ = static_cast<int>(stretchEnd_.size());
+  stretchFirst_.push_back(stretchCount_);
+
   const auto inBackground = [](const Pen& pen, int background) {
     Style style = pen.style.value_or(Style{});
     style.background = background;
@@ -137,23 +163,60 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
       variant_[At(pen * backgroundCount_ + kind)] = FindPen(inBackground(pens_[At(pen)].pen, blankBackgrounds_[At(kind)]));
     }
   }
+
+  // From the row's end back: the pen of the next text; the least still to
+  // pay (text not yet right must be written by any way: in a run of one
+  // character and look, at least as a character each or one and a
+  // repeat); the next blank of each kind, and the next not yet right; the
+  // next cell not right; where a repeat may stop (at the end of its run,
+  // or after a part of it that changes, before one that is right).
+  nextBlank_.resize(At(backgroundCount_ * (kEnd + 1)));
+  nextFixable_.resize(At(backgroundCount_ * (kEnd + 1)));
+  nextDirty_.resize(At(stretchCount_ * (kEnd + 1)));
+  nextDirtyKnown_.assign(At(stretchCount_), 0);
+  nextDirtyKnown_[0] = 1;
   nextText_[At(kEnd)] = nextText_[At(kEnd + 1)] = -1;
-  for (int x = kScreenWidth; x >= 1; --x) {
-    if (blankKind_[At(x)] >= 0) nextText_[At(x)] = nextText_[At(x + 1)];
-  }
-  // Text not yet right must be written by any way: in a run of one
-  // character and look, at least as a character each or one and a repeat.
-  const RowLooks& now = *now_;
   leastAhead_[At(kEnd)] = leastAhead_[At(kEnd + 1)] = 0;
-  const int repeatLength = terminal.forms.canRepeat ? 3 : kUnreachable;
-  for (int x = kScreenWidth, dirty = 0; x >= 1; --x) {
+  nextDirty_[At(kEnd)] = kEnd;
+  for (int kind = 0; kind < backgroundCount_; ++kind) {
+    nextBlank_[At(kind * (kEnd + 1) + kEnd)] = nextFixable_[At(kind * (kEnd + 1) + kEnd)] = kEnd;
+  }
+  const bool repeats = terminal.forms.canRepeat;
+  const int repeatLength = repeats ? 3 : kUnreachable;
+  repeatStops_.clear();
+  int dirtyInRun = 0;
+  int runEnd = kEnd;
+  int runStops = 0;
+  for (int x = kScreenWidth; x >= 1; --x) {
     const auto at = At(x);
-    if (x < kScreenWidth && !sameRun_[at + 1]) dirty = 0;
+    const int kind = blankKind_[at];
+    const bool right = now[at] == target[at];
+    if (kind >= 0) nextText_[at] = nextText_[at + 1];
+    nextDirty_[at] = right ? nextDirty_[at + 1] : x;
+    for (int other = 0; other < backgroundCount_; ++other) {
+      const auto row = At(other * (kEnd + 1));
+      nextBlank_[row + at] = other == kind ? x : nextBlank_[row + at + 1];
+      nextFixable_[row + at] = other == kind && !right ? x : nextFixable_[row + at + 1];
+    }
+    if (x == kScreenWidth || !sameRun_[at + 1]) {
+      dirtyInRun = 0;
+      runEnd = x + 1;
+      runStops = static_cast<int>(repeatStops_.size());
+    }
     leastAhead_[at] = leastAhead_[at + 1];
-    if (blankKind_[at] >= 0 || now[at] == target[at]) continue;
-    const int glyph = glyphLength_[at];
-    ++dirty;
-    leastAhead_[at] += std::min(dirty * glyph, glyph + repeatLength) - std::min((dirty - 1) * glyph, glyph + repeatLength);
+    if (kind < 0 && !right) {
+      const int glyph = glyphLength_[at];
+      ++dirtyInRun;
+      leastAhead_[at] += std::min(dirtyInRun * glyph, glyph + repeatLength) -
+                         std::min((dirtyInRun - 1) * glyph, glyph + repeatLength);
+    }
+    repeatRunEnd_[at] = 0;
+    if (!repeats || runEnd - x < 2 || (glyphLength_[at] > 1 && !terminal.forms.canRepeatMultibyte)) continue;
+    repeatRunEnd_[at] = runEnd;
+    repeatStopFirst_[at] = runStops;
+    repeatStopLast_[at] = static_cast<int>(repeatStops_.size());
+    // This cell as the part that changes before the next, which is right.
+    if (x + 2 <= runEnd && !right && now[at + 1] == target[at + 1]) repeatStops_.push_back(x + 1);
   }
 
   // What each change of pen costs; a state dearer than the cheapest in its
@@ -171,48 +234,6 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
     }
   }
   slack_ = std::min(kStateSlack, 2 * longestChange + kLongestErase);
-
-  BuildStretches();
-  BuildRepeats(terminal);
-}
-
-// Erased stretches: up to the end of a run of blanks of one background, or
-// to the end of the row. A run shorter than an erase is never worth
-// ending one at.
-void RowSearch::BuildStretches() {
-  const RowLooks& target = *target_;
-  const RowLooks& now = *now_;
-  stretchEnd_.assign(1, 0);
-  stretchBackground_.assign(1, 0);
-  stretchFirst_.clear();
-  nextBlank_.resize(At(backgroundCount_ * (kEnd + 1)));
-  nextFixable_.resize(At(backgroundCount_ * (kEnd + 1)));
-  for (int kind = 0; kind < backgroundCount_; ++kind) {
-    const int background = blankBackgrounds_[At(kind)];
-    const int blank = BlankLook(background);
-    stretchFirst_.push_back(static_cast<int>(stretchEnd_.size()));
-    for (int x = 2, run = 0; x <= kScreenWidth; ++x) {
-      run = target[At(x - 1)] == blank ? run + 1 : 0;
-      if (run >= kShortestErasedRun && target[At(x)] != blank) {
-        stretchEnd_.push_back(x);
-        stretchBackground_.push_back(background);
-      }
-    }
-    stretchEnd_.push_back(kEnd);
-    stretchBackground_.push_back(background);
-    const auto row = At(kind * (kEnd + 1));
-    nextBlank_[row + kEnd] = nextFixable_[row + kEnd] = kEnd;
-    for (int x = kScreenWidth; x >= 1; --x) {
-      const std::size_t at = row + At(x);
-      const bool mustBeBlank = target[At(x)] == blank;
-      nextBlank_[at] = mustBeBlank ? x : nextBlank_[at + 1];
-      nextFixable_[at] = mustBeBlank && now[At(x)] != blank ? x : nextFixable_[at + 1];
-    }
-  }
-  stretchCount_ = static_cast<int>(stretchEnd_.size());
-  stretchFirst_.push_back(stretchCount_);
-  nextDirty_.resize(At(stretchCount_ * (kEnd + 1)));
-  nextDirtyKnown_.assign(At(stretchCount_), 0);
 }
 
 int RowSearch::NextDirty(int stretch, int x) {
@@ -238,37 +259,6 @@ int RowSearch::FirstFixable(int kind, int x, int stretch) const {
   if (stretchBackground_[At(stretch)] == blankBackgrounds_[At(kind)]) return beyond;
   const int under = nextBlank_[row + At(x)];
   return under < covered ? under : beyond;
-}
-
-// Where a repeat of the character at x may stop: at the end of its run,
-// or after a part of it that changes, before one that is right.
-void RowSearch::BuildRepeats(const SearchTerminal& terminal) {
-  repeatRunEnd_.fill(0);
-  repeatStops_.clear();
-  if (!terminal.forms.canRepeat) return;
-  const RowLooks& target = *target_;
-  const RowLooks& now = *now_;
-  const auto right = [&](int cell) { return now[At(cell)] == target[At(cell)]; };
-  for (int start = 1; start <= kScreenWidth;) {
-    const auto at = At(start);
-    int end = start + 1;
-    while (end <= kScreenWidth && character_[At(end)] == character_[at] && target[At(end)] == target[at]) ++end;
-    const bool repeatable = glyphLength_[at] == 1 || terminal.forms.canRepeatMultibyte;
-    if (repeatable && end - start >= 2) {
-      const auto stopsBefore = static_cast<int>(repeatStops_.size());
-      for (int cell = start + 1; cell + 1 < end; ++cell) {
-        if (!right(cell) && right(cell + 1)) repeatStops_.push_back(cell + 1);
-      }
-      const auto stopsAfter = static_cast<int>(repeatStops_.size());
-      for (int x = start, stop = stopsBefore; x + 1 < end; ++x) {
-        while (stop < stopsAfter && repeatStops_[At(stop)] <= x + 1) ++stop;
-        repeatRunEnd_[At(x)] = end;
-        repeatStopFirst_[At(x)] = stop;
-        repeatStopLast_[At(x)] = stopsAfter;
-      }
-    }
-    start = end;
-  }
 }
 
 // ---------------------------------------------------------------------------

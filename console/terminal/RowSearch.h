@@ -75,8 +75,6 @@ class RowSearch {
 
   // The row's tables.
   void BuildTables(const SearchTerminal& terminal, const std::vector<Entry>& entries);
-  void BuildStretches();
-  void BuildRepeats(const SearchTerminal& terminal);
   int PenIndex(int key);  // added when not yet there
   int FindPen(int key) const;  // -1 when not there
   bool Writes(int pen, int x) const {
@@ -170,6 +168,7 @@ class RowSearch {
   std::vector<int> stretchEnd_;
   std::vector<int> stretchBackground_;
   std::vector<int> stretchFirst_;
+  std::array<std::vector<int>, 9> stretchEnds_;  // by kind, as found
   int stretchCount_ = 0;
   // stretch * (kEnd + 1) + x: the next cell from x not right yet, worked
   // out for a stretch when first needed.
