@@ -93,6 +93,7 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
   for (auto& ends : stretchEnds_) ends.clear();
   int lastKey = -1;
   int lastPen = -1;
+  lastToWrite_ = 0;
   int runKind = -1;  // the blanks' kind of the cells just before, and how many
   int run = 0;
   const std::uint8_t* cell = terminal.after.CellPointer(1, y_);
@@ -123,13 +124,16 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
       nextText_[at] = lastPen;
     }
     blankKind_[at] = kind;
+    if (kind < 0 && now[at] != look) lastToWrite_ = x;
     if (kind != runKind) {
       if (runKind >= 0 && run >= kShortestErasedRun) stretchEnds_[At(runKind)].push_back(x);
+      for (int before = x - run; before < x; ++before) blankRun_[At(before)] = runKind >= 0 ? run : 0;
       runKind = kind;
       run = 0;
     }
     ++run;
   }
+  for (int last = kEnd - run; last < kEnd; ++last) blankRun_[At(last)] = runKind >= 0 ? run : 0;
   backgroundCount_ = static_cast<int>(blankBackgrounds_.size());
   stretchEnd_.assign(1, 0);
   stretchBackground_.assign(1, 0);
@@ -172,6 +176,9 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
   // or after a part of it that changes, before one that is right).
   nextBlank_.resize(At(backgroundCount_ * (kEnd + 1)));
   nextFixable_.resize(At(backgroundCount_ * (kEnd + 1)));
+  nextUseful_.resize(At(backgroundCount_ * (kEnd + 1)));
+  erasePoint_.resize(At(penCount_ * (kEnd + 1)));
+  erasePointKnown_.assign(At(penCount_), 0);
   nextDirty_.resize(At(stretchCount_ * (kEnd + 1)));
   nextDirtyKnown_.assign(At(stretchCount_), 0);
   nextDirtyKnown_[0] = 1;
@@ -180,6 +187,7 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
   nextDirty_[At(kEnd)] = kEnd;
   for (int kind = 0; kind < backgroundCount_; ++kind) {
     nextBlank_[At(kind * (kEnd + 1) + kEnd)] = nextFixable_[At(kind * (kEnd + 1) + kEnd)] = kEnd;
+    nextUseful_[At(kind * (kEnd + 1) + kEnd)] = kEnd;
   }
   const bool repeats = terminal.forms.canRepeat;
   const int repeatLength = repeats ? 3 : kUnreachable;
@@ -193,10 +201,15 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
     const bool right = now[at] == target[at];
     if (kind >= 0) nextText_[at] = nextText_[at + 1];
     nextDirty_[at] = right ? nextDirty_[at + 1] : x;
+    // A blank an erase puts right is worth it in a run of blanks long
+    // enough to skip, or after the last text to write: else passing it
+    // costs as much as writing it.
+    const bool useful = kind >= 0 && !right && (blankRun_[at] >= kShortestErasedRun || x > lastToWrite_);
     for (int other = 0; other < backgroundCount_; ++other) {
       const auto row = At(other * (kEnd + 1));
       nextBlank_[row + at] = other == kind ? x : nextBlank_[row + at + 1];
       nextFixable_[row + at] = other == kind && !right ? x : nextFixable_[row + at + 1];
+      nextUseful_[row + at] = other == kind && useful ? x : nextUseful_[row + at + 1];
     }
     if (x == kScreenWidth || !sameRun_[at + 1]) {
       dirtyInRun = 0;
@@ -246,6 +259,45 @@ int RowSearch::NextDirty(int stretch, int x) {
     nextDirtyKnown_[At(stretch)] = 1;
   }
   return nextDirty_[row + At(x)];
+}
+
+// Where an erase from x in the pen's background is better started: the
+// next blank it puts right to some purpose (kEnd for none), when any way
+// from x goes on writing up to it with this pen; else x itself. On the way
+// there every cell is text any way must write with the pen, or between two
+// such a short stretch (three bytes at most) that costs as much to pass as
+// to write, or rewrite.
+int RowSearch::ErasePoint(int pen, int x) {
+  const auto row = At(pen * (kEnd + 1));
+  if (!erasePointKnown_[At(pen)]) {
+    const RowLooks& now = *now_;
+    const RowLooks& target = *target_;
+    const int kind = pens_[At(pen)].kind;
+    const auto useful = [&](int cell) { return nextUseful_[At(kind * (kEnd + 1) + cell)] == cell; };
+    const auto mustWrite = [&](int cell) {
+      return blankKind_[At(cell)] < 0 && now[At(cell)] != target[At(cell)] && Writes(pen, cell);
+    };
+    int passing = 0;  // the bytes from the cell on to the next text to write
+    erasePoint_[row + kEnd] = 0;
+    for (int cell = kScreenWidth; cell >= 1; --cell) {
+      const auto at = At(cell);
+      int& point = erasePoint_[row + at];
+      if (useful(cell)) {
+        point = cell;
+        passing = kUnreachable;
+      } else if (mustWrite(cell)) {
+        point = cell < kScreenWidth && useful(cell + 1) ? cell + 1 : erasePoint_[row + at + 1];
+        passing = 0;
+      } else {
+        const bool fixable = blankKind_[at] == kind && now[at] != target[at];
+        passing = passing >= kUnreachable || (fixable && !Writes(pen, cell)) ? kUnreachable : passing + glyphLength_[at];
+        point = passing <= 3 ? erasePoint_[row + at + 1] : 0;
+      }
+    }
+    erasePointKnown_[At(pen)] = 1;
+  }
+  const int point = erasePoint_[row + At(x)];
+  return point > x ? point : x;
 }
 
 // The first cell from x that an erase in the blanks of `kind`, by a state
@@ -400,7 +452,9 @@ void RowSearch::ChangeToWrite(int x, const Live& state, int cost) {
 void RowSearch::ChangeToErase(int x, const Live& state, int cost) {
   const int from = state.pen;
   const auto changeTo = [&](int to, int kind) {
-    if (to < 0 || to == from || !pens_[At(to)].erasable || FirstFixable(kind, x, state.stretch) >= kEnd) return;
+    if (to < 0 || to == from || !pens_[At(to)].erasable) return;
+    const int fixable = state.stretch == 0 ? nextUseful_[At(kind * (kEnd + 1) + x)] : FirstFixable(kind, x, state.stretch);
+    if (fixable >= kEnd) return;
     const int step = changeCost_[At(from * penCount_ + to)];
     if (step < kUnreachable) Relax(x, to, state.stretch, cost + step, Step::kPenChange, state.index);
   };
@@ -421,8 +475,17 @@ void RowSearch::EraseStretches(const SearchTerminal& terminal, int x, const Live
   const int blank = BlankLook(background);
   const RowLooks& target = *target_;
   if (target[At(x)] != blank && Writes(state.pen, x)) return;
-  if (StepOf(state.index) == Step::kWrite && target[At(x - 1)] == blank) return;
-  const int fixable = FirstFixable(info.kind, x, state.stretch);
+  int fixable;
+  if (state.stretch == 0) {
+    // From a blank worth putting right, unless the way goes on writing up to it.
+    const auto row = At(info.kind * (kEnd + 1));
+    fixable = nextUseful_[row + At(x)];
+    if (fixable >= kEnd || (fixable > x && ErasePoint(state.pen, x) == fixable)) return;
+    if (StepOf(state.index) == Step::kWrite && x > 1 && nextUseful_[row + At(x - 1)] == x - 1) return;
+  } else {
+    if (StepOf(state.index) == Step::kWrite && target[At(x - 1)] == blank) return;
+    fixable = FirstFixable(info.kind, x, state.stretch);
+  }
   const int coveredTo = state.stretch == 0 ? x : stretchEnd_[At(state.stretch)];
   for (int erased = stretchFirst_[At(info.kind)]; erased < stretchFirst_[At(info.kind + 1)]; ++erased) {
     const int end = stretchEnd_[At(erased)];

@@ -90,6 +90,7 @@ class RowSearch {
   bool Right(int x, int stretch) const { return Shows(x, stretch) == (*target_)[static_cast<std::size_t>(x)]; }
   int NextDirty(int stretch, int x);
   int FirstFixable(int kind, int x, int stretch) const;
+  int ErasePoint(int pen, int x);
 
   // The relaxation.
   int Index(const State& state) const { return (state.x * penCount_ + state.pen) * stretchCount_ + state.stretch; }
@@ -178,6 +179,13 @@ class RowSearch {
   // that kind, and the next that must be one and is not yet.
   std::vector<int> nextBlank_;
   std::vector<int> nextFixable_;
+  std::vector<int> nextUseful_;  // and the next of those worth an erase (below)
+  std::array<int, kEnd + 1> blankRun_{};  // the length of the run of blanks the cell is in, 0 for text
+  int lastToWrite_ = 0;  // the last text not yet right
+  // pen * (kEnd + 1) + x: ErasePoint's, or 0 for x itself, worked out for
+  // a pen when first needed.
+  std::vector<int> erasePoint_;
+  std::vector<char> erasePointKnown_;
 
   // Where a repeat of the character at x may stop: at the end of its run
   // (repeatRunEnd_, 0 for none), or after a part of it that changes before
