@@ -36,6 +36,7 @@
 #include "bench/ProcessCpu.h"
 #include "bench/ProcessMemory.h"
 #include "bench/VerseDocuments.h"
+#include "menu/CollectionDocuments.h"
 #include "menu/MenuLayout.h"
 #include "menu/MenuState.h"
 #include "tests/e2e/EndToEnd.h"
@@ -64,12 +65,17 @@ bench::VerseDocuments& Documents() {
 // ---------------------------------------------------------------------------
 // Running a program
 
+// The documents that entries 1 and 4 of the menu open.
+std::string FirstDocument() { return std::string(menu::kCollectionDocuments[0]); }
+std::string VantoDocument() { return std::string(menu::kCollectionDocuments[3]); }
+
 // The whole disk in a scratch directory, with white-on-black settings.
 class ScratchDisk : public e2e::TempDisk {
  public:
-  ScratchDisk()
-      : TempDisk({"shelf", "Sela", "Ombrela", "Aldoria.doc", "Lumeris1.doc", "Lumeris2.doc", "Vanto.doc",
-                  "Norvak.doc"}) {
+  ScratchDisk() : TempDisk({"shelf", "Sela", "Ombrela"}) {
+    for (const std::string_view document : menu::kCollectionDocuments) {
+      std::filesystem::copy_file(e2e::DiskPath(std::string(document)), PathOf(std::string(document)));
+    }
     Write("Lyrix.INI", e2e::kWhiteOnBlackSettings);
   }
 };
@@ -426,7 +432,7 @@ std::string WithLineFeeds(const std::string& text) {
 // less on the same text. Time is shelf's; `ratio` is shelf's bytes over less's.
 void PageTurnBesideLess(benchmark::State& state) {
   ScratchDisk disk;
-  disk.Write("Vanto.txt", WithLineFeeds(disk.Read("Vanto.doc")));
+  disk.Write("Vanto.txt", WithLineFeeds(disk.Read(VantoDocument())));
   Samples samples;
   std::size_t shelfBytes = 0;
   std::size_t lessBytes = 0;
@@ -479,8 +485,8 @@ void ShelfPagerMemory(benchmark::State& state, std::string (bench::VerseDocument
   for (auto _ : state) {
     MenuSession session(Colours::k16);
     if (!session.ready) return state.SkipWithError("the main menu did not show");
-    std::filesystem::remove(session.disk.Path() + "/Aldoria.doc");
-    std::filesystem::create_symlink(path, session.disk.Path() + "/Aldoria.doc");
+    std::filesystem::remove(session.disk.PathOf(FirstDocument()));
+    std::filesystem::create_symlink(path, session.disk.PathOf(FirstDocument()));
     PtyTerminal& terminal = session.terminal;
     const MenuLayout& menu = *session.layout;
     menuPeak = std::max(menuPeak, session.Peak());
@@ -681,7 +687,7 @@ void SelaEveryPageTurnBesideLess(benchmark::State& state) {
 // through the same lines.
 void PagerEveryPageTurnBesideLess(benchmark::State& state) {
   ScratchDisk disk;
-  const std::string text = WithLineFeeds(disk.Read("Vanto.doc"));
+  const std::string text = WithLineFeeds(disk.Read(VantoDocument()));
   disk.Write("Vanto.txt", text);
   const std::vector<std::string> lines = LinesOf(text);
   // less stops a screen short of a last page it cannot fill.
@@ -719,7 +725,7 @@ void PagerEveryPageTurnBesideLess(benchmark::State& state) {
 void MemoryPerReaderBesideLess(benchmark::State& state) {
   constexpr int kReaders = 200;
   ScratchDisk disk;
-  disk.Write("Vanto.txt", WithLineFeeds(disk.Read("Vanto.doc")));
+  disk.Write("Vanto.txt", WithLineFeeds(disk.Read(VantoDocument())));
   const auto average = [](const std::vector<std::unique_ptr<PtyTerminal>>& readers) {
     double total = 0;
     for (const auto& reader : readers) total += static_cast<double>(bench::ProportionalKib(std::to_string(reader->Pid())));
@@ -848,7 +854,7 @@ void SelaOnASlowLine(benchmark::State& state, int bitsPerSecond) {
 // over the same lines, 23 a SPACE.
 void PagerOnASlowLine(benchmark::State& state, int bitsPerSecond) {
   ScratchDisk disk;
-  const std::string text = WithLineFeeds(disk.Read("Vanto.doc"));
+  const std::string text = WithLineFeeds(disk.Read(VantoDocument()));
   disk.Write("Vanto.txt", text);
   const std::vector<std::string> lines = LinesOf(text);
   constexpr int kPageLines = 23;
@@ -962,7 +968,7 @@ bool SelaTitleAt(const PtyTerminal& terminal, TerminalSize size) {
 
 // The lines of Vanto.doc, as less reads them from Vanto.txt.
 std::vector<std::string> VantoLines(ScratchDisk& disk) {
-  const std::string text = WithLineFeeds(disk.Read("Vanto.doc"));
+  const std::string text = WithLineFeeds(disk.Read(VantoDocument()));
   disk.Write("Vanto.txt", text);
   return LinesOf(text);
 }
