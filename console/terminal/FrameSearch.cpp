@@ -20,7 +20,7 @@ constexpr int kLargeChange = 2 * kScreenWidth;
 // to about one part in this.
 constexpr int kLooseness = 7;
 // The frame's text styles tried as the pen to clear in.
-constexpr std::size_t kClearingTextStyles = 4;
+constexpr std::size_t kClearingTextStyles = 1;
 
 std::size_t At(int index) { return static_cast<std::size_t>(index); }
 

@@ -389,8 +389,12 @@ void RowSearch::Expand(const SearchTerminal& terminal, int x, const Live& state)
     if (RepeatStartsAt(x, state)) return WriteOn(x, state, cost);
     return WriteOnward(x, state, cost);
   }
-  if (!writes) ChangeToWrite(x, state, cost);
-  if (!(text && writes)) ChangeToErase(x, state, cost);
+  // Where the pen writes the cell, a change to erase costs no less after
+  // it: an erase here in another background would only blank it wrong.
+  if (!writes) {
+    ChangeToWrite(x, state, cost);
+    ChangeToErase(x, state, cost);
+  }
   EraseStretches(terminal, x, state, cost);
   if (!right) {
     if (writes) WriteOn(x, state, cost);
@@ -503,8 +507,7 @@ bool RowSearch::RepeatStartsAt(int x, const Live& state) const {
 
 // Cells to write with the pen, up to where more than writing could be
 // done: text of another pen, a cell that shows right, a repeat, the first
-// blank after text (an erase could begin there), any blank where the row
-// has blanks of more than one colour.
+// blank of a run (an erase could begin there).
 void RowSearch::WriteOnward(int x, const Live& state, int cost) {
   int end = x;
   int stretch = state.stretch;
@@ -512,7 +515,7 @@ void RowSearch::WriteOnward(int x, const Live& state, int cost) {
     if (cell > kScreenWidth || !Writes(state.pen, cell) || Right(cell, stretch)) return false;
     if (repeatRunEnd_[At(cell)] != 0 && !sameRun_[At(cell)]) return false;
     const int kind = blankKind_[At(cell)];
-    return kind < 0 || (backgroundCount_ == 1 && blankKind_[At(cell - 1)] == kind);
+    return kind < 0 || blankKind_[At(cell - 1)] == kind;
   };
   do {
     cost += glyphLength_[At(end++)];
