@@ -385,10 +385,7 @@ void RowSearch::Expand(const SearchTerminal& terminal, int x, const Live& state)
   // Text this pen writes, not yet right: writing is all there is to do.
   // (A change or an erase here costs no less after the cell is written.)
   const bool text = blankKind_[At(x)] < 0;
-  if (text && writes && !right) {
-    if (RepeatStartsAt(x, state)) return WriteOn(x, state, cost);
-    return WriteOnward(x, state, cost);
-  }
+  if (text && writes && !right) return WriteOnward(x, state, cost);
   // Where the pen writes the cell, a change to erase costs no less after
   // it: an erase here in another background would only blank it wrong.
   if (!writes) {
@@ -397,7 +394,7 @@ void RowSearch::Expand(const SearchTerminal& terminal, int x, const Live& state)
   }
   EraseStretches(terminal, x, state, cost);
   if (!right) {
-    if (writes) WriteOn(x, state, cost);
+    if (writes) WriteOnward(x, state, cost);
     return;
   }
   const int next = NextDirty(state.stretch, x);
@@ -507,8 +504,9 @@ bool RowSearch::RepeatStartsAt(int x, const Live& state) const {
 
 // Cells to write with the pen, up to where more than writing could be
 // done: text of another pen, a cell that shows right, a repeat, the first
-// blank of a run (an erase could begin there).
+// blank of a run (an erase could begin there); and a repeat from x.
 void RowSearch::WriteOnward(int x, const Live& state, int cost) {
+  if (RepeatStartsAt(x, state)) Repeat(x, state, cost + glyphLength_[At(x)]);
   int end = x;
   int stretch = state.stretch;
   const auto plain = [&](int cell) {
