@@ -29,11 +29,12 @@ Style StyleOfAttribute(ColourDepth depth, std::uint8_t attribute) {
   return style;
 }
 
-DrawingCosts::DrawingCosts(ColourDepth depth, const DrawingForms& forms)
-    : depth_(depth),
-      erasesInBackground_(forms.erasesInBackground),
-      lineDrawingOnLength_(static_cast<int>(forms.lineDrawingOn.size())),
-      lineDrawingOffLength_(static_cast<int>(forms.lineDrawingOff.size())) {
+void DrawingCosts::Set(ColourDepth depth, const DrawingForms& forms) {
+  depth_ = depth;
+  erasesInBackground_ = forms.erasesInBackground;
+  lineDrawingOnLength_ = static_cast<int>(forms.lineDrawingOn.size());
+  lineDrawingOffLength_ = static_cast<int>(forms.lineDrawingOff.size());
+  penChanges_.fill({});
   for (int value = 0; value < 256; ++value) {
     const auto byte = static_cast<std::uint8_t>(value);
     const Style style = StyleOfAttribute(depth, byte);

@@ -56,7 +56,8 @@ struct Pen {
 // forms are set, so that a frame only looks them up.
 class DrawingCosts {
  public:
-  DrawingCosts(ColourDepth depth, const DrawingForms& forms);
+  DrawingCosts(ColourDepth depth, const DrawingForms& forms) { Set(depth, forms); }
+  void Set(ColourDepth depth, const DrawingForms& forms);
 
   ColourDepth Depth() const { return depth_; }
   const Style& StyleOf(std::uint8_t attribute) const { return styles_[attribute]; }
@@ -71,7 +72,7 @@ class DrawingCosts {
   int PenChangeLength(const Pen& from, const Pen& to) const;
   int PenChangeLength(int fromKey, int toKey) const {
     const int key = fromKey << 14 | toKey;
-    PenChange& known = penChanges_[static_cast<std::size_t>((fromKey * 97 + toKey) & (kPenChangesKept - 1))];
+    PenChange& known = penChanges_[static_cast<std::size_t>((fromKey * 31 + toKey) & (kPenChangesKept - 1))];
     if (known.key != key) known = {key, PenChangeLength(Pen::OfKey(fromKey), Pen::OfKey(toKey))};
     return known.cost;
   }
@@ -81,10 +82,10 @@ class DrawingCosts {
   bool Erasable(const Style& style) const { return !style.reverse && (erasesInBackground_ || style.background < 0); }
 
  private:
-  ColourDepth depth_;
-  bool erasesInBackground_;
-  int lineDrawingOnLength_;
-  int lineDrawingOffLength_;
+  ColourDepth depth_ = ColourDepth::kMonochrome;
+  bool erasesInBackground_ = false;
+  int lineDrawingOnLength_ = 0;
+  int lineDrawingOffLength_ = 0;
   std::array<Style, 256> styles_{};
   std::array<int, 256> styleCodes_{};
   std::array<int, 256> blankLooks_{};
@@ -94,7 +95,7 @@ class DrawingCosts {
     int key = -1;
     int cost = 0;
   };
-  static constexpr int kPenChangesKept = 512;
+  static constexpr int kPenChangesKept = 128;
   mutable std::array<PenChange, kPenChangesKept> penChanges_{};
 };
 

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <cstring>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace console {
 
@@ -23,6 +26,12 @@ constexpr int kLooseness = 7;
 constexpr std::size_t kClearingTextStyles = 1;
 
 std::size_t At(int index) { return static_cast<std::size_t>(index); }
+
+void GiveBackFreeMemory() {
+#ifdef __GLIBC__
+  malloc_trim(0);  // freed memory stays with the process until asked for
+#endif
+}
 
 }  // namespace
 
@@ -168,6 +177,10 @@ Entry FrameSearch::Draw(const SearchTerminal& terminal, const ScreenBuffer* show
 
   trail_.Append(out, terminal, best_.trail);
   terminal.AppendMove(out, best_.x, best_.y, cursorX, cursorY);
+  // A frame of many colours (the first, often) needs more than the next
+  // ones: that memory goes back to the system, not kept by every reader.
+  const bool released = rows_.ReleaseLarge();
+  if (trail_.ReleaseLarge() || released) GiveBackFreeMemory();
   // Whatever is written next outside a frame is plain text.
   Pen pen = Pen::OfKey(best_.pen);
   if (pen.lineDrawing) out += terminal.forms.lineDrawingOff;

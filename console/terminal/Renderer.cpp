@@ -10,7 +10,7 @@ Renderer::Renderer(ColourDepth depth, DrawingForms forms)
 
 void Renderer::SetForms(DrawingForms forms) {
   forms_ = std::move(forms);
-  costs_ = DrawingCosts(depth_, forms_);
+  costs_.Set(depth_, forms_);
   shownValid_ = false;
 }
 

@@ -6,6 +6,9 @@ namespace console {
 
 namespace {
 
+// The most states a row's buffers keep from one frame to the next: enough
+// for a row of a few pens and stretches.
+constexpr std::size_t kStatesKept = 2048;
 // The ways out of a row kept for the next: no cursor move costs more than
 // 8 bytes nor a colour change more than 40, so a way dearer than the best
 // by more than that never catches up.
@@ -54,6 +57,13 @@ void RowSearch::Search(const SearchTerminal& terminal, int y, const RowLooks& no
     if (std::any_of(exits.begin() + static_cast<std::ptrdiff_t>(first), exits.end(), same)) continue;
     exits.push_back({exit.x, y, key, exit.cost, PathBack(exit.state, entries, trail)});
   }
+}
+
+bool RowSearch::ReleaseLarge() {
+  if (cost_.capacity() <= kStatesKept) return false;
+  std::vector<int>().swap(cost_);
+  std::vector<int>().swap(parent_);
+  return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -40,6 +40,10 @@ class RowSearch {
   void Search(const SearchTerminal& terminal, int y, const RowLooks& now, const RowLooks& target, int aim, int bound,
               const std::vector<Entry>& entries, Trail& trail, std::vector<Entry>& exits);
 
+  // Gives back the buffers a row of many pens and stretches made large;
+  // whether there were any.
+  bool ReleaseLarge();
+
  private:
   // Where the search stands in the row: the cursor's column, the pen
   // (among the row's pens) and the erased stretch ahead (0 for none).

@@ -34,6 +34,12 @@ class Trail {
   };
 
   void Clear() { steps_.clear(); }
+  // Gives back the steps of a frame that took many; whether it did.
+  bool ReleaseLarge() {
+    if (steps_.capacity() <= kStepsKept) return false;
+    std::vector<Step>().swap(steps_);
+    return true;
+  }
   // Adds `step` after `before`; the new step's index.
   int Add(int before, Step step) {
     step.before = before;
@@ -61,6 +67,7 @@ class Trail {
   static std::uint8_t Byte(int value) { return static_cast<std::uint8_t>(value); }
   static std::uint16_t Pen16(int key) { return static_cast<std::uint16_t>(key); }
 
+  static constexpr std::size_t kStepsKept = 1024;
   std::vector<Step> steps_;
   std::vector<int> way_;  // the chosen way's steps, gathered backwards
 };
