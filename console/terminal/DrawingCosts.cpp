@@ -38,7 +38,6 @@ void DrawingCosts::Set(ColourDepth depth, const DrawingForms& forms) {
   for (int value = 0; value < 256; ++value) {
     const auto byte = static_cast<std::uint8_t>(value);
     const Style style = StyleOfAttribute(depth, byte);
-    styles_[byte] = style;
     styleCodes_[byte] = StyleCode(style);
     blankLooks_[byte] = style.reverse ? kReversedBlank | StyleCode(style) : BlankLook(style.background);
     glyphLengths_[byte] = static_cast<std::uint8_t>(forms.glyphs[byte].bytes.size());

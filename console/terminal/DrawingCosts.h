@@ -60,7 +60,7 @@ class DrawingCosts {
   void Set(ColourDepth depth, const DrawingForms& forms);
 
   ColourDepth Depth() const { return depth_; }
-  const Style& StyleOf(std::uint8_t attribute) const { return styles_[attribute]; }
+  Style StyleOf(std::uint8_t attribute) const { return StyleOfCode(styleCodes_[attribute]); }
   int LookOf(std::uint8_t character, std::uint8_t attribute) const {
     return IsBlankCharacter(character) ? blankLooks_[attribute] : character << 12 | styleCodes_[attribute];
   }
@@ -86,7 +86,6 @@ class DrawingCosts {
   bool erasesInBackground_ = false;
   int lineDrawingOnLength_ = 0;
   int lineDrawingOffLength_ = 0;
-  std::array<Style, 256> styles_{};
   std::array<int, 256> styleCodes_{};
   std::array<int, 256> blankLooks_{};
   std::array<std::uint8_t, 256> glyphLengths_{};

@@ -8,7 +8,7 @@ namespace {
 
 // The most states a row's buffers keep from one frame to the next: enough
 // for a row of a few pens and stretches.
-constexpr std::size_t kStatesKept = 2048;
+constexpr std::size_t kStatesKept = 1024;
 // The ways out of a row kept for the next: no cursor move costs more than
 // 8 bytes nor a colour change more than 40, so a way dearer than the best
 // by more than that never catches up.

@@ -67,7 +67,7 @@ class Trail {
   static std::uint8_t Byte(int value) { return static_cast<std::uint8_t>(value); }
   static std::uint16_t Pen16(int key) { return static_cast<std::uint16_t>(key); }
 
-  static constexpr std::size_t kStepsKept = 1024;
+  static constexpr std::size_t kStepsKept = 512;
   std::vector<Step> steps_;
   std::vector<int> way_;  // the chosen way's steps, gathered backwards
 };
