@@ -225,6 +225,10 @@ void FrameSearch::WorkOutLeastFrom() {
 bool FrameSearch::WorkOutLeastCleared(int cap) {
   leastCleared_.resize(backgrounds_.size());
   firstCleared_.resize(backgrounds_.size());
+  clearedEntering_.resize(backgrounds_.size());
+  for (auto& rows : clearedEntering_) {
+    for (auto& ways : rows) ways.clear();
+  }
   clearingMayPay_.assign(backgrounds_.size(), false);
   bool mayPay = false;
   for (std::size_t i = 0; i < backgrounds_.size(); ++i) {
@@ -260,8 +264,13 @@ void FrameSearch::Cleared(int background, const Entry& start, int from, int to) 
   const SearchTerminal& terminal = *terminal_;
   cleared_.fill(BlankLook(background));
   cleared_[At(kEnd)] = kUnknownLook;
-  const std::array<int, kScreenHeight + 2>& least = leastCleared_[LeastClearedIndex(background)];
-  const std::array<int, kScreenHeight + 2>& clearedFirst = firstCleared_[LeastClearedIndex(background)];
+  const std::size_t index = LeastClearedIndex(background);
+  const std::array<int, kScreenHeight + 2>& least = leastCleared_[index];
+  const std::array<int, kScreenHeight + 2>& clearedFirst = firstCleared_[index];
+  // A search from the first row remembers how it enters each row, so that
+  // a later one from rows below takes only the ways in it cannot match.
+  std::array<std::vector<Entry>, kScreenHeight + 2>& earlier = clearedEntering_[index];
+  const bool first = from == 1;
   clearing_.clear();
   if (from == 1 && (WorthClearing(1) || shown_ == nullptr)) {
     starting_.assign(1, start);
@@ -289,11 +298,13 @@ void FrameSearch::Cleared(int background, const Entry& start, int from, int to) 
           }
         }
         if (cheapest == nullptr || cheapestCost + least[At(y)] >= bestCost_) continue;  // cannot beat what is known
+        if (!first && ReachedBefore(earlier[At(y)], y, pen, cheapestCost)) continue;
         int step = trail_.Move(cheapest->trail, cheapest->x, cheapest->y, 1, y);
         step = trail_.PenChange(step, cheapest->pen, pen);
         clearing_.push_back({1, y, pen, cheapestCost, trail_.Add(step, {-1, Trail::Kind::kClearBelow})});
       }
     }
+    if (first) earlier[At(y)] = clearing_;
     if (clearing_.empty()) continue;
     const int bound = bestCost_ >= kUnreachable ? kUnreachable : bestCost_ - least[At(y + 1)];
     SearchRow(y, cleared_, Aim(y, &clearedFirst), bound, clearing_);
@@ -315,6 +326,17 @@ int FrameSearch::Aim(int y, const std::array<int, kScreenHeight + 2>* cleared) {
     if (first != 0) return first;
   }
   return cursorX_;
+}
+
+// Whether one of the ways into row y, cleared, can be at the row's start
+// in `pen` for no more than `cost`.
+bool FrameSearch::ReachedBefore(const std::vector<Entry>& ways, int y, int pen, int cost) const {
+  for (const Entry& way : ways) {
+    if (way.cost + terminal_->MoveLength(way.x, way.y, 1, y) + terminal_->costs.PenChangeLength(way.pen, pen) <= cost) {
+      return true;
+    }
+  }
+  return false;
 }
 
 // Of two ways that cost the same, the one that leaves the terminal's

@@ -40,6 +40,7 @@ class FrameSearch {
   void SearchRow(int y, const RowLooks& now, int aim, int bound, std::vector<Entry>& entries);
   int Aim(int y, const std::array<int, kScreenHeight + 2>* cleared);
   void Consider(const std::vector<Entry>& ends, bool cleared);
+  bool ReachedBefore(const std::vector<Entry>& ways, int y, int pen, int cost) const;
   void ClearingBackgrounds(int first, std::vector<int>& backgrounds);
   void ClearingPens(const std::vector<Entry>& entries, int background, std::vector<int>& pens);
 
@@ -72,6 +73,7 @@ class FrameSearch {
   std::array<int, kScreenHeight + 2> leastAsItStands_{};  // from each row down; -1 until worked out
   std::vector<std::array<int, kScreenHeight + 2>> leastCleared_;  // for each of backgrounds_
   std::vector<std::array<int, kScreenHeight + 2>> firstCleared_;  // and where each row's cells to put right begin
+  std::vector<std::array<std::vector<Entry>, kScreenHeight + 2>> clearedEntering_;  // and the ways into each row
   std::vector<bool> clearingMayPay_;  // for each of backgrounds_: its bounds worked out, below what is known
   std::vector<bool> clearedFirst_;  // for each of backgrounds_: cleared before the frame as it stands
   std::array<int, kScreenHeight + 2> leastFrom_{};  // the least of the rows from y down, however drawn

@@ -137,13 +137,11 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
     if (kind < 0 && now[at] != look) lastToWrite_ = x;
     if (kind != runKind) {
       if (runKind >= 0 && run >= kShortestErasedRun) stretchEnds_[At(runKind)].push_back(x);
-      for (int before = x - run; before < x; ++before) blankRun_[At(before)] = runKind >= 0 ? run : 0;
       runKind = kind;
       run = 0;
     }
     ++run;
   }
-  for (int last = kEnd - run; last < kEnd; ++last) blankRun_[At(last)] = runKind >= 0 ? run : 0;
   backgroundCount_ = static_cast<int>(blankBackgrounds_.size());
   stretchEnd_.assign(1, 0);
   stretchBackground_.assign(1, 0);
@@ -179,14 +177,15 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
   }
 
   // From the row's end back: the pen of the next text; the least still to
-  // pay (text not yet right must be written by any way: in a run of one
-  // character and look, at least as a character each or one and a
-  // repeat); the next blank of each kind, and the next not yet right; the
-  // next cell not right; where a repeat may stop (at the end of its run,
-  // or after a part of it that changes, before one that is right).
+  // pay, where a bound asks (text not yet right must be written by any
+  // way: in a run of one character and look, at least as a character each
+  // or one and a repeat); the next cell not right; where a repeat may stop
+  // (at the end of its run, or after a part of it that changes, before one
+  // that is right).
   nextBlank_.resize(At(backgroundCount_ * (kEnd + 1)));
   nextFixable_.resize(At(backgroundCount_ * (kEnd + 1)));
   nextUseful_.resize(At(backgroundCount_ * (kEnd + 1)));
+  blanksKnown_.assign(At(backgroundCount_), 0);
   erasePoint_.resize(At(penCount_ * (kEnd + 1)));
   erasePointKnown_.assign(At(penCount_), 0);
   nextDirty_.resize(At(stretchCount_ * (kEnd + 1)));
@@ -195,11 +194,8 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
   nextText_[At(kEnd)] = nextText_[At(kEnd + 1)] = -1;
   leastAhead_[At(kEnd)] = leastAhead_[At(kEnd + 1)] = 0;
   nextDirty_[At(kEnd)] = kEnd;
-  for (int kind = 0; kind < backgroundCount_; ++kind) {
-    nextBlank_[At(kind * (kEnd + 1) + kEnd)] = nextFixable_[At(kind * (kEnd + 1) + kEnd)] = kEnd;
-    nextUseful_[At(kind * (kEnd + 1) + kEnd)] = kEnd;
-  }
   const bool repeats = terminal.forms.canRepeat;
+  const bool bounded = bound_ < kUnreachable;
   const int repeatLength = repeats ? 3 : kUnreachable;
   repeatStops_.clear();
   int dirtyInRun = 0;
@@ -211,23 +207,13 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
     const bool right = now[at] == target[at];
     if (kind >= 0) nextText_[at] = nextText_[at + 1];
     nextDirty_[at] = right ? nextDirty_[at + 1] : x;
-    // A blank an erase puts right is worth it in a run of blanks long
-    // enough to skip, or after the last text to write: else passing it
-    // costs as much as writing it.
-    const bool useful = kind >= 0 && !right && (blankRun_[at] >= kShortestErasedRun || x > lastToWrite_);
-    for (int other = 0; other < backgroundCount_; ++other) {
-      const auto row = At(other * (kEnd + 1));
-      nextBlank_[row + at] = other == kind ? x : nextBlank_[row + at + 1];
-      nextFixable_[row + at] = other == kind && !right ? x : nextFixable_[row + at + 1];
-      nextUseful_[row + at] = other == kind && useful ? x : nextUseful_[row + at + 1];
-    }
     if (x == kScreenWidth || !sameRun_[at + 1]) {
       dirtyInRun = 0;
       runEnd = x + 1;
       runStops = static_cast<int>(repeatStops_.size());
     }
     leastAhead_[at] = leastAhead_[at + 1];
-    if (kind < 0 && !right) {
+    if (bounded && kind < 0 && !right) {
       const int glyph = glyphLength_[at];
       ++dirtyInRun;
       leastAhead_[at] += std::min(dirtyInRun * glyph, glyph + repeatLength) -
@@ -283,7 +269,7 @@ int RowSearch::ErasePoint(int pen, int x) {
     const RowLooks& now = *now_;
     const RowLooks& target = *target_;
     const int kind = pens_[At(pen)].kind;
-    const auto useful = [&](int cell) { return nextUseful_[At(kind * (kEnd + 1) + cell)] == cell; };
+    const auto useful = [&](int cell) { return NextUseful(kind, cell) == cell; };
     const auto mustWrite = [&](int cell) {
       return blankKind_[At(cell)] < 0 && now[At(cell)] != target[At(cell)] && Writes(pen, cell);
     };
@@ -310,16 +296,41 @@ int RowSearch::ErasePoint(int pen, int x) {
   return point > x ? point : x;
 }
 
+// For the blanks of one kind, when first asked: the next cell from each
+// that must be such a blank, the next not yet right, and the next not yet
+// right worth an erase: in a run of blanks long enough to skip, or after
+// the last text to write (else passing it costs as much as writing it).
+void RowSearch::WorkOutBlanks(int kind) {
+  const RowLooks& now = *now_;
+  const RowLooks& target = *target_;
+  const auto row = At(kind * (kEnd + 1));
+  nextBlank_[row + kEnd] = nextFixable_[row + kEnd] = nextUseful_[row + kEnd] = kEnd;
+  for (int x = kScreenWidth, run = 0; x >= 1; --x) {
+    const auto at = At(x);
+    const bool blank = blankKind_[at] == kind;
+    if (!blank) {
+      run = 0;
+    } else if (run == 0) {
+      for (int cell = x; cell >= 1 && blankKind_[At(cell)] == kind; --cell) ++run;  // the whole run's length
+    }
+    const bool fixable = blank && now[at] != target[at];
+    const bool useful = fixable && (run >= kShortestErasedRun || x > lastToWrite_);
+    nextBlank_[row + at] = blank ? x : nextBlank_[row + at + 1];
+    nextFixable_[row + at] = fixable ? x : nextFixable_[row + at + 1];
+    nextUseful_[row + at] = useful ? x : nextUseful_[row + at + 1];
+  }
+  blanksKnown_[At(kind)] = 1;
+}
+
 // The first cell from x that an erase in the blanks of `kind`, by a state
 // with `stretch` already erased ahead, would put right (kEnd for none):
 // an erase that puts nothing right only costs.
-int RowSearch::FirstFixable(int kind, int x, int stretch) const {
-  const auto row = At(kind * (kEnd + 1));
-  if (stretch == 0) return nextFixable_[row + At(x)];
+int RowSearch::FirstFixable(int kind, int x, int stretch) {
+  if (stretch == 0) return NextFixable(kind, x);
   const int covered = stretchEnd_[At(stretch)];
-  const int beyond = nextFixable_[row + At(covered)];
+  const int beyond = NextFixable(kind, covered);
   if (stretchBackground_[At(stretch)] == blankBackgrounds_[At(kind)]) return beyond;
-  const int under = nextBlank_[row + At(x)];
+  const int under = NextBlank(kind, x);
   return under < covered ? under : beyond;
 }
 
@@ -389,7 +400,7 @@ void RowSearch::Relaxation(const SearchTerminal& terminal, const std::vector<Ent
 // the writes and repeats.
 void RowSearch::Expand(const SearchTerminal& terminal, int x, const Live& state) {
   const int cost = Cost(state.index);
-  if (cost > worthUpTo_ || cost + leastAhead_[At(x)] >= bound_) return;
+  if (cost > worthUpTo_ || (bound_ < kUnreachable && cost + leastAhead_[At(x)] >= bound_)) return;
   const bool writes = Writes(state.pen, x);
   const bool right = Right(x, state.stretch);
   // Text this pen writes, not yet right: writing is all there is to do.
@@ -464,7 +475,7 @@ void RowSearch::ChangeToErase(int x, const Live& state, int cost) {
   const int from = state.pen;
   const auto changeTo = [&](int to, int kind) {
     if (to < 0 || to == from || !pens_[At(to)].erasable) return;
-    const int fixable = state.stretch == 0 ? nextUseful_[At(kind * (kEnd + 1) + x)] : FirstFixable(kind, x, state.stretch);
+    const int fixable = state.stretch == 0 ? NextUseful(kind, x) : FirstFixable(kind, x, state.stretch);
     if (fixable >= kEnd) return;
     const int step = changeCost_[At(from * penCount_ + to)];
     if (step < kUnreachable) Relax(x, to, state.stretch, cost + step, Step::kPenChange, state.index);
@@ -489,10 +500,9 @@ void RowSearch::EraseStretches(const SearchTerminal& terminal, int x, const Live
   int fixable;
   if (state.stretch == 0) {
     // From a blank worth putting right, unless the way goes on writing up to it.
-    const auto row = At(info.kind * (kEnd + 1));
-    fixable = nextUseful_[row + At(x)];
+    fixable = NextUseful(info.kind, x);
     if (fixable >= kEnd || (fixable > x && ErasePoint(state.pen, x) == fixable)) return;
-    if (StepOf(state.index) == Step::kWrite && x > 1 && nextUseful_[row + At(x - 1)] == x - 1) return;
+    if (StepOf(state.index) == Step::kWrite && x > 1 && NextUseful(info.kind, x - 1) == x - 1) return;
   } else {
     if (StepOf(state.index) == Step::kWrite && target[At(x - 1)] == blank) return;
     fixable = FirstFixable(info.kind, x, state.stretch);

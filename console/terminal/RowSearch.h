@@ -93,7 +93,20 @@ class RowSearch {
   }
   bool Right(int x, int stretch) const { return Shows(x, stretch) == (*target_)[static_cast<std::size_t>(x)]; }
   int NextDirty(int stretch, int x);
-  int FirstFixable(int kind, int x, int stretch) const;
+  void WorkOutBlanks(int kind);
+  int NextBlank(int kind, int x) {
+    if (!blanksKnown_[static_cast<std::size_t>(kind)]) WorkOutBlanks(kind);
+    return nextBlank_[static_cast<std::size_t>(kind * (kEnd + 1) + x)];
+  }
+  int NextFixable(int kind, int x) {
+    if (!blanksKnown_[static_cast<std::size_t>(kind)]) WorkOutBlanks(kind);
+    return nextFixable_[static_cast<std::size_t>(kind * (kEnd + 1) + x)];
+  }
+  int NextUseful(int kind, int x) {
+    if (!blanksKnown_[static_cast<std::size_t>(kind)]) WorkOutBlanks(kind);
+    return nextUseful_[static_cast<std::size_t>(kind * (kEnd + 1) + x)];
+  }
+  int FirstFixable(int kind, int x, int stretch);
   int ErasePoint(int pen, int x);
 
   // The relaxation.
@@ -180,11 +193,12 @@ class RowSearch {
   std::vector<int> nextDirty_;
   std::vector<char> nextDirtyKnown_;
   // kind * (kEnd + 1) + x: the next cell from x that must be a blank of
-  // that kind, and the next that must be one and is not yet.
+  // that kind, and the next that must be one and is not yet; worked out
+  // for a kind when first asked.
   std::vector<int> nextBlank_;
   std::vector<int> nextFixable_;
-  std::vector<int> nextUseful_;  // and the next of those worth an erase (below)
-  std::array<int, kEnd + 1> blankRun_{};  // the length of the run of blanks the cell is in, 0 for text
+  std::vector<int> nextUseful_;  // and the next of those worth an erase (WorkOutBlanks)
+  std::vector<char> blanksKnown_;
   int lastToWrite_ = 0;  // the last text not yet right
   // pen * (kEnd + 1) + x: ErasePoint's, or 0 for x itself, worked out for
   // a pen when first needed.
