@@ -973,77 +973,84 @@ std::vector<std::string> VantoLines(ScratchDisk& disk) {
   return LinesOf(text);
 }
 
-void CpuPagerTurnBesideLess(benchmark::State& state, TerminalSize size) {
-  ScratchDisk disk;
-  const std::vector<std::string> lines = VantoLines(disk);
-  constexpr int kPageLines = 23;
-  // As many turns as less makes on the taller screen before its last page.
-  const int turns = static_cast<int>(lines.size() - static_cast<std::size_t>(size.rows - 1)) / kPageLines;
-  ProcessorTimes times({"shelf", "less"});
-  for (auto _ : state) {
-    PtyTerminal shelf(InTerminal(disk, {disk.Path() + "/shelf"}, size));
-    const auto page = [&](int number) {
-      return CursorAt(shelf, 2 + size.Left(), 24 + size.Top()) &&
-             LinesShown(shelf, lines, (number - 1) * kPageLines, kPageLines, 2 + size.Top());
-    };
-    if (!shelf.WaitFor([&] { return MenuOnScreenAt(shelf, size); })) return state.SkipWithError("no menu");
-    if (!Interact(shelf, "4", [&] { return page(1); })) return state.SkipWithError("the first page of Vanto did not show");
-    const auto ours = PerFrame(shelf, turns, [&](int turn) { return Interact(shelf, " ", [&] { return page(turn + 1); }); });
-    if (!ours) return state.SkipWithError("a page did not show");
+// The processor time of less per page turn of `file` by `pageLines`
+// (-z), `turns` times; nullopt when it does not show the pages.
+std::optional<double> LessTurns(ScratchDisk& disk, const std::string& file, const std::vector<std::string>& lines,
+                                int pageLines, int turns, TerminalSize size) {
+  PtyTerminal less(InTerminal(disk, {"/usr/bin/less", "-z" + std::to_string(pageLines), file}, size));
+  const auto screen = [&](int turn) { return LinesShown(less, lines, turn * pageLines, size.rows - 1, 1); };
+  if (!less.WaitFor([&] { return screen(0); })) return std::nullopt;
+  less.Settle(20);
+  return PerFrame(less, turns, [&](int turn) { return Interact(less, " ", [&] { return screen(turn); }); });
+}
 
-    PtyTerminal less(InTerminal(disk, {"/usr/bin/less", "-z23", "Vanto.txt"}, size));
-    const auto screen = [&](int turn) { return LinesShown(less, lines, turn * kPageLines, size.rows - 1, 1); };
-    if (!less.WaitFor([&] { return screen(0); })) return state.SkipWithError("less did not show the text");
-    less.Settle(20);
-    const auto theirs = PerFrame(less, turns, [&](int turn) { return Interact(less, " ", [&] { return screen(turn); }); });
+// How a program shows pages of `lines`: `pageLines` a page from `firstRow`
+// of the screen, the cursor left at (cursorColumn, cursorRow); `open`
+// brings it from its start to page 1, `page(n)` telling whether page n shows.
+struct Paging {
+  std::string program;
+  std::vector<std::string> lines;
+  int pageLines = 0;
+  int firstRow = 0;
+  int cursorColumn = 0;
+  int cursorRow = 0;
+  std::function<bool(PtyTerminal&, const std::function<bool(int)>& page)> open;
+};
+
+// The processor time per page turn of the program and of less on the same
+// text (`file`, written to the disk), as many turns as less makes before
+// its last page on the screen of that size.
+void TurnsBesideLess(benchmark::State& state, TerminalSize size, ScratchDisk& disk, const std::string& file,
+                     const Paging& paging) {
+  const int lines = static_cast<int>(paging.lines.size());
+  const int turns = (lines - (size.rows - 1)) / paging.pageLines;
+  ProcessorTimes times({paging.program, "less"});
+  for (auto _ : state) {
+    PtyTerminal ours(InTerminal(disk, {disk.Path() + "/" + paging.program}, size));
+    const auto page = [&](int number) {
+      return CursorAt(ours, paging.cursorColumn + size.Left(), paging.cursorRow + size.Top()) &&
+             LinesShown(ours, paging.lines, (number - 1) * paging.pageLines, paging.pageLines,
+                        paging.firstRow + size.Top());
+    };
+    if (!paging.open(ours, page)) return state.SkipWithError("the first page did not show");
+    const auto mine = PerFrame(ours, turns, [&](int turn) { return Interact(ours, " ", [&] { return page(turn + 1); }); });
+    if (!mine) return state.SkipWithError("a page did not show");
+    const auto theirs = LessTurns(disk, file, paging.lines, paging.pageLines, turns, size);
     if (!theirs) return state.SkipWithError("less did not page");
-    times.Add(0, *ours);
+    times.Add(0, *mine);
     times.Add(1, *theirs);
-    state.SetIterationTime(*ours);
+    state.SetIterationTime(*mine);
   }
   state.counters["frames"] = turns;
   times.Report(state);
 }
 
+void CpuPagerTurnBesideLess(benchmark::State& state, TerminalSize size) {
+  ScratchDisk disk;
+  Paging paging{"shelf", VantoLines(disk), 23, 2, 2, 24, nullptr};
+  paging.open = [size](PtyTerminal& shelf, const std::function<bool(int)>& page) {
+    return shelf.WaitFor([&] { return MenuOnScreenAt(shelf, size); }) && Interact(shelf, "4", [&] { return page(1); });
+  };
+  TurnsBesideLess(state, size, disk, "Vanto.txt", paging);
+}
+
 void CpuSelaTurnBesideLess(benchmark::State& state, TerminalSize size) {
   ScratchDisk disk;
-  std::vector<std::string> lines;
+  Paging paging{"Sela", {}, 24, 1, 1, 25, nullptr};
   std::string text;
   for (const viewer::Page& page : viewer::SelantaraPages()) {
     for (const std::string_view line : page) {
-      lines.emplace_back(line);
+      paging.lines.emplace_back(line);
       text += std::string(line) + "\n";
     }
   }
   disk.Write("Selantara.txt", text);
-  constexpr int kPageLines = 24;
-  const int pages = static_cast<int>(viewer::SelantaraPages().size());
-  const int turns = std::min(pages - 1, static_cast<int>(lines.size() - static_cast<std::size_t>(size.rows - 1)) / kPageLines);
-  ProcessorTimes times({"Sela", "less"});
-  for (auto _ : state) {
-    PtyTerminal sela(InTerminal(disk, {disk.Path() + "/Sela"}, size));
-    const auto page = [&](int number) {
-      return CursorAt(sela, 1 + size.Left(), 25 + size.Top()) &&
-             LinesShown(sela, lines, (number - 1) * kPageLines, kPageLines, 1 + size.Top());
-    };
-    if (!sela.WaitFor([&] { return SelaTitleAt(sela, size); })) return state.SkipWithError("no title screen");
+  paging.open = [size](PtyTerminal& sela, const std::function<bool(int)>& page) {
+    if (!sela.WaitFor([&] { return SelaTitleAt(sela, size); })) return false;
     sela.Settle(20);
-    if (!Interact(sela, " ", [&] { return page(1); })) return state.SkipWithError("the first page did not show");
-    const auto ours = PerFrame(sela, turns, [&](int turn) { return Interact(sela, " ", [&] { return page(turn + 1); }); });
-    if (!ours) return state.SkipWithError("a page did not show");
-
-    PtyTerminal less(InTerminal(disk, {"/usr/bin/less", "-z24", "Selantara.txt"}, size));
-    const auto screen = [&](int turn) { return LinesShown(less, lines, turn * kPageLines, size.rows - 1, 1); };
-    if (!less.WaitFor([&] { return screen(0); })) return state.SkipWithError("less did not show the text");
-    less.Settle(20);
-    const auto theirs = PerFrame(less, turns, [&](int turn) { return Interact(less, " ", [&] { return screen(turn); }); });
-    if (!theirs) return state.SkipWithError("less did not page");
-    times.Add(0, *ours);
-    times.Add(1, *theirs);
-    state.SetIterationTime(*ours);
-  }
-  state.counters["frames"] = turns;
-  times.Report(state);
+    return Interact(sela, " ", [&] { return page(1); });
+  };
+  TurnsBesideLess(state, size, disk, "Selantara.txt", paging);
 }
 
 // Where `text` first stands on the terminal, cell by cell; nullopt when nowhere.

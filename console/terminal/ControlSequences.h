@@ -58,6 +58,8 @@ inline int WithCountLength(int count) { return 3 + (count == 1 ? 0 : DecimalDigi
 // quicker, as a search asks for it at every turn.
 inline int AlongRowLength(const CursorMoveForms& forms, int fromX, int toX, int y) {
   if (fromX == toX) return 0;
+  // Forwards, "CSI n C" is never beaten: no other form takes fewer bytes.
+  if (fromX != 0 && toX > fromX) return WithCountLength(toX - fromX);
   int horizontal = 1 + (toX != 1 ? WithCountLength(toX - 1) : 0);  // CR, then right
   if (forms.canMoveToColumn) horizontal = std::min(horizontal, WithCountLength(toX));
   if (fromX != 0) {

@@ -435,8 +435,6 @@ std::size_t FrameSearch::LeastClearedIndex(int background) const {
   return static_cast<std::size_t>(std::find(backgrounds_.begin(), backgrounds_.end(), background) - backgrounds_.begin());
 }
 
-int FrameSearch::LeastCleared(int background, int y) const { return leastCleared_[LeastClearedIndex(background)][At(y)]; }
-
 // The least the rows from each one down cost once cleared in `background`:
 // the cells the clear leaves wrong (a run of one character costing as a
 // character and its repeat), the way past the blanks between them
@@ -467,7 +465,7 @@ bool FrameSearch::ClearingLowerBounds(int background, std::array<int, kScreenHei
       if (look != blank) {
         const int glyph = terminal_->costs.GlyphLength(after.Character(x, y));
         bytes += std::min((end - x) * glyph, glyph + repeatLength);
-        if (last != 0) bytes += std::min(gap, terminal_->AlongRow(last + 1, x, y));
+        if (last != 0 && gap != 0) bytes += std::min(gap, terminal_->AlongRow(last + 1, x, y));
         if (first == 0) first = x;
         last = end - 1;
         gap = 0;
@@ -537,7 +535,7 @@ void FrameSearch::WorkOutLeastAsItStands() {
         (last == 0 ? blanks : blanksBetween) += fix;
       } else {
         bytes += fix;
-        if (last != 0) bytes += std::min(between, terminal_->AlongRow(last, x, y));
+        if (last != 0 && between != 0) bytes += std::min(between, terminal_->AlongRow(last, x, y));
         last = end;
         between = 0;
         blanksBetween = 0;

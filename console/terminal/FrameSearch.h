@@ -53,7 +53,6 @@ class FrameSearch {
   bool ClearingLowerBounds(int background, std::array<int, kScreenHeight + 2>& below,
                            std::array<int, kScreenHeight + 2>& firsts, int cap);
   std::size_t LeastClearedIndex(int background) const;
-  int LeastCleared(int background, int y) const;
   bool ClearingMayPay(int background, const Entry& start, int known, int from, int to);
 
   const SearchTerminal* terminal_ = nullptr;

@@ -26,7 +26,8 @@ using RowLooks = std::array<int, kEnd + 1>;
 // Steps that cannot beat another way are not taken: an erase started
 // where the pen writes the cell anyway, or one that blanks nothing that
 // must be blank; a repeat started inside a run another repeat could have
-// begun earlier; rewriting more of what shows right than a move costs.
+// begun earlier; rewriting what shows right where moving on costs no
+// more; a state that cannot get out of the row for less than `bound`.
 //
 // Its buffers are kept from row to row and frame to frame.
 class RowSearch {
