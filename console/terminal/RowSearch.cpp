@@ -550,15 +550,17 @@ void RowSearch::WriteOn(int x, const Live& state, int cost) {
 }
 
 // The cell at x written (at `written`), then repeated to each place a
-// repeat may stop.
+// repeat may stop, and to the column where the way on goes down when the
+// run reaches past it (a repeat costs the same a little further).
 void RowSearch::Repeat(int x, const Live& state, int written) {
   const auto at = At(x);
-  for (int stop = repeatStopFirst_[at]; stop < repeatStopLast_[at]; ++stop) {
-    const int end = repeatStops_[At(stop)];
+  const auto repeatTo = [&](int end) {
     Relax(end, state.pen, state.stretch, written + WithCountLength(end - x - 1), Step::kRepeat, state.index);
-  }
+  };
+  for (int stop = repeatStopFirst_[at]; stop < repeatStopLast_[at]; ++stop) repeatTo(repeatStops_[At(stop)]);
   const int end = repeatRunEnd_[at];
-  Relax(end, state.pen, state.stretch, written + WithCountLength(end - x - 1), Step::kRepeat, state.index);
+  repeatTo(end);
+  if (aim_ > x + 1 && aim_ < end) repeatTo(aim_);
 }
 
 void RowSearch::Leave(int x, int pen, int state, int value) {
