@@ -50,15 +50,14 @@ const RowLooks& FrameSearch::Target(int y) {
 }
 
 const RowLooks& FrameSearch::Now(int y) {
-  RowLooks& looks = now_[At(y)];
-  if (!nowKnown_[At(y)]) {
+  if (nowRow_ != y) {
     for (int x = 1; x <= kScreenWidth; ++x) {
-      looks[At(x)] = shown_ ? terminal_->costs.LookOf(shown_->Character(x, y), shown_->Attribute(x, y)) : kUnknownLook;
+      now_[At(x)] = shown_ ? terminal_->costs.LookOf(shown_->Character(x, y), shown_->Attribute(x, y)) : kUnknownLook;
     }
-    looks[At(kEnd)] = kUnknownLook;
-    nowKnown_[At(y)] = true;
+    now_[At(kEnd)] = kUnknownLook;
+    nowRow_ = y;
   }
-  return looks;
+  return now_;
 }
 
 // The cells of row y that do not show right; a row whose cells are the
@@ -102,7 +101,7 @@ Entry FrameSearch::Draw(const SearchTerminal& terminal, const ScreenBuffer* show
   cursorX_ = cursorX;
   cursorY_ = cursorY;
   targetKnown_.fill(false);
-  nowKnown_.fill(false);
+  nowRow_ = 0;
   blanksCounted_.fill(false);
   dirty_.fill(-1);
   leastAsItStands_.fill(-1);
@@ -249,7 +248,8 @@ void FrameSearch::AsItStands(const Entry& start) {
     if (Dirty(y) == 0) continue;
     // A way as it stands that costs as much as the best known still wins.
     const int bound = bestCost_ >= kUnreachable ? kUnreachable : bestCost_ + 1 - leastFrom_[At(y + 1)];
-    SearchRow(y, Now(y), Aim(y, nullptr), bound, entries_);
+    const int aim = Aim(y, nullptr);
+    SearchRow(y, Now(y), aim, bound, entries_);
     if (entries_.empty()) return;
   }
   Consider(entries_, false);
