@@ -111,7 +111,7 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
     const auto at = At(x);
     const std::uint8_t character = *cell;
     character_[at] = character;
-    glyphLength_[at] = costs.GlyphLength(character);
+    glyphLength_[at] = static_cast<std::uint8_t>(costs.GlyphLength(character));
     const bool lineDrawing = costs.GlyphInLineDrawing(character);
     const int look = target[at];
     sameRun_[at] = x > 1 && character == character_[at - 1] && look == target[at - 1];
@@ -133,7 +133,7 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
       }
       nextText_[at] = lastPen;
     }
-    blankKind_[at] = kind;
+    blankKind_[at] = static_cast<std::int8_t>(kind);
     if (kind < 0 && now[at] != look) lastToWrite_ = x;
     if (kind != runKind) {
       if (runKind >= 0 && run >= kShortestErasedRun) stretchEnds_[At(runKind)].push_back(x);
@@ -193,7 +193,7 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
   nextDirtyKnown_[0] = 1;
   nextText_[At(kEnd)] = nextText_[At(kEnd + 1)] = -1;
   leastAhead_[At(kEnd)] = leastAhead_[At(kEnd + 1)] = 0;
-  nextDirty_[At(kEnd)] = kEnd;
+  nextDirty_[At(kEnd)] = AsColumn(kEnd);
   const bool repeats = terminal.forms.canRepeat;
   const bool bounded = bound_ < kUnreachable;
   const int repeatLength = repeats ? 3 : kUnreachable;
@@ -206,7 +206,7 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
     const int kind = blankKind_[at];
     const bool right = now[at] == target[at];
     if (kind >= 0) nextText_[at] = nextText_[at + 1];
-    nextDirty_[at] = right ? nextDirty_[at + 1] : x;
+    nextDirty_[at] = right ? nextDirty_[at + 1] : AsColumn(x);
     if (x == kScreenWidth || !sameRun_[at + 1]) {
       dirtyInRun = 0;
       runEnd = x + 1;
@@ -221,7 +221,7 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
     }
     repeatRunEnd_[at] = 0;
     if (!repeats || runEnd - x < 2 || (glyphLength_[at] > 1 && !terminal.forms.canRepeatMultibyte)) continue;
-    repeatRunEnd_[at] = runEnd;
+    repeatRunEnd_[at] = AsColumn(runEnd);
     repeatStopFirst_[at] = runStops;
     repeatStopLast_[at] = static_cast<int>(repeatStops_.size());
     // This cell as the part that changes before the next, which is right.
@@ -248,9 +248,9 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
 int RowSearch::NextDirty(int stretch, int x) {
   const auto row = At(stretch * (kEnd + 1));
   if (!nextDirtyKnown_[At(stretch)]) {
-    nextDirty_[row + kEnd] = kEnd;
+    nextDirty_[row + kEnd] = AsColumn(kEnd);
     for (int cell = kScreenWidth; cell >= 1; --cell) {
-      nextDirty_[row + At(cell)] = Right(cell, stretch) ? nextDirty_[row + At(cell) + 1] : cell;
+      nextDirty_[row + At(cell)] = Right(cell, stretch) ? nextDirty_[row + At(cell) + 1] : AsColumn(cell);
     }
     nextDirtyKnown_[At(stretch)] = 1;
   }
@@ -277,17 +277,17 @@ int RowSearch::ErasePoint(int pen, int x) {
     erasePoint_[row + kEnd] = 0;
     for (int cell = kScreenWidth; cell >= 1; --cell) {
       const auto at = At(cell);
-      int& point = erasePoint_[row + at];
+      Column& point = erasePoint_[row + at];
       if (useful(cell)) {
-        point = cell;
+        point = AsColumn(cell);
         passing = kUnreachable;
       } else if (mustWrite(cell)) {
-        point = cell < kScreenWidth && useful(cell + 1) ? cell + 1 : erasePoint_[row + at + 1];
+        point = cell < kScreenWidth && useful(cell + 1) ? AsColumn(cell + 1) : erasePoint_[row + at + 1];
         passing = 0;
       } else {
         const bool fixable = blankKind_[at] == kind && now[at] != target[at];
         passing = passing >= kUnreachable || (fixable && !Writes(pen, cell)) ? kUnreachable : passing + glyphLength_[at];
-        point = passing <= 3 ? erasePoint_[row + at + 1] : 0;
+        point = passing <= 3 ? erasePoint_[row + at + 1] : Column{0};
       }
     }
     erasePointKnown_[At(pen)] = 1;
@@ -304,7 +304,7 @@ void RowSearch::WorkOutBlanks(int kind) {
   const RowLooks& now = *now_;
   const RowLooks& target = *target_;
   const auto row = At(kind * (kEnd + 1));
-  nextBlank_[row + kEnd] = nextFixable_[row + kEnd] = nextUseful_[row + kEnd] = kEnd;
+  nextBlank_[row + kEnd] = nextFixable_[row + kEnd] = nextUseful_[row + kEnd] = AsColumn(kEnd);
   for (int x = kScreenWidth, run = 0; x >= 1; --x) {
     const auto at = At(x);
     const bool blank = blankKind_[at] == kind;
@@ -315,9 +315,9 @@ void RowSearch::WorkOutBlanks(int kind) {
     }
     const bool fixable = blank && now[at] != target[at];
     const bool useful = fixable && (run >= kShortestErasedRun || x > lastToWrite_);
-    nextBlank_[row + at] = blank ? x : nextBlank_[row + at + 1];
-    nextFixable_[row + at] = fixable ? x : nextFixable_[row + at + 1];
-    nextUseful_[row + at] = useful ? x : nextUseful_[row + at + 1];
+    nextBlank_[row + at] = blank ? AsColumn(x) : nextBlank_[row + at + 1];
+    nextFixable_[row + at] = fixable ? AsColumn(x) : nextFixable_[row + at + 1];
+    nextUseful_[row + at] = useful ? AsColumn(x) : nextUseful_[row + at + 1];
   }
   blanksKnown_[At(kind)] = 1;
 }
@@ -338,18 +338,26 @@ int RowSearch::FirstFixable(int kind, int x, int stretch) {
 // The relaxation
 
 void RowSearch::SetUpColumn(int x) {
-  const int columnStates = penCount_ * stretchCount_;
-  std::fill_n(cost_.begin() + x * columnStates, columnStates, kUnreachable);
-  reached_[At(x)] = true;
+  const int slot = slots_++;
+  slotOf_[At(x)] = static_cast<std::int8_t>(slot);
+  columnOf_[At(slot)] = AsColumn(x);
+  const auto columnStates = At(penCount_ * stretchCount_);
+  if (cost_.size() < (At(slot) + 1) * columnStates) {
+    cost_.resize((At(slot) + 1) * columnStates);
+    parent_.resize(cost_.size());
+  }
+  std::fill_n(cost_.begin() + static_cast<std::ptrdiff_t>(At(slot) * columnStates), columnStates, kUnreachable);
 }
 
 void RowSearch::Relaxation(const SearchTerminal& terminal, const std::vector<Entry>& entries) {
-  const auto stateCount = At((kEnd + 1) * penCount_ * stretchCount_);
-  if (cost_.size() < stateCount) {
-    cost_.resize(stateCount);
-    parent_.resize(stateCount);
+  if (cost_.capacity() < kStatesKept) {
+    // Room for most rows at once: growing a column at a time would leave the
+    // smaller buffers behind as holes.
+    cost_.reserve(kStatesKept);
+    parent_.reserve(kStatesKept);
   }
-  reached_.fill(false);
+  slotOf_.fill(-1);
+  slots_ = 0;
   exits_.clear();
   bestExit_ = kUnreachable;
   column_ = 0;
@@ -366,8 +374,8 @@ void RowSearch::Relaxation(const SearchTerminal& terminal, const std::vector<Ent
   }
   const int columnStates = penCount_ * stretchCount_;
   for (int x = 1; x <= kScreenWidth; ++x) {
-    if (!reached_[At(x)]) continue;
-    const int first = x * columnStates;
+    if (!Reached(x)) continue;
+    const int first = slotOf_[At(x)] * columnStates;
     const auto column = cost_.begin() + first;
     worthUpTo_ = *std::min_element(column, column + columnStates) + slack_;
     column_ = x;
@@ -385,7 +393,7 @@ void RowSearch::Relaxation(const SearchTerminal& terminal, const std::vector<Ent
   // Past the last column: with autowrap off the cursor stays in it when
   // that is the terminal's last; in a wider terminal it moves on, and in
   // one of unknown size it is not known which.
-  if (!reached_[At(kEnd)]) return;
+  if (!Reached(kEnd)) return;
   const int lastColumn = terminal.sizeKnown && !terminal.surroundRight ? kScreenWidth : 0;
   for (int pen = 0; pen < penCount_; ++pen) {
     for (int stretch = 0; stretch < stretchCount_; ++stretch) {

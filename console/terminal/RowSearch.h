@@ -46,6 +46,10 @@ class RowSearch {
   bool ReleaseLarge();
 
  private:
+  // A column, in the tables of one for each column.
+  using Column = std::uint8_t;
+  static Column AsColumn(int x) { return static_cast<Column>(x); }
+
   // Where the search stands in the row: the cursor's column, the pen
   // (among the row's pens) and the erased stretch ahead (0 for none).
   struct State {
@@ -111,10 +115,15 @@ class RowSearch {
   int ErasePoint(int pen, int x);
 
   // The relaxation.
-  int Index(const State& state) const { return (state.x * penCount_ + state.pen) * stretchCount_ + state.stretch; }
-  State StateOf(int index) const {
-    return {index / stretchCount_ / penCount_, (index / stretchCount_) % penCount_, index % stretchCount_};
+  // A column's states lie together, the columns in the order first reached.
+  int Index(const State& state) const {
+    return (slotOf_[static_cast<std::size_t>(state.x)] * penCount_ + state.pen) * stretchCount_ + state.stretch;
   }
+  State StateOf(int index) const {
+    return {columnOf_[static_cast<std::size_t>(index / stretchCount_ / penCount_)], (index / stretchCount_) % penCount_,
+            index % stretchCount_};
+  }
+  bool Reached(int x) const { return slotOf_[static_cast<std::size_t>(x)] >= 0; }
   int Cost(int index) const { return cost_[static_cast<std::size_t>(index)]; }
   Step StepOf(int index) const { return static_cast<Step>(parent_[static_cast<std::size_t>(index)] & 7); }
   int Before(int index) const { return parent_[static_cast<std::size_t>(index)] >> 3; }
@@ -123,7 +132,7 @@ class RowSearch {
   // writes is kept as one step, from the state it began at.
   bool Relax(int x, int pen, int stretch, int value, Step how, int from) {
     if (stretch != 0 && x >= stretchEnd_[static_cast<std::size_t>(stretch)]) stretch = 0;  // passed: none
-    if (!reached_[static_cast<std::size_t>(x)]) SetUpColumn(x);
+    if (!Reached(x)) SetUpColumn(x);
     const int index = Index({x, pen, stretch});
     int& cost = cost_[static_cast<std::size_t>(index)];
     if (value > cost || (value == cost && how != Step::kPenChange)) return false;
@@ -164,12 +173,12 @@ class RowSearch {
   const RowLooks* now_ = nullptr;
   const RowLooks* target_ = nullptr;
   std::array<std::uint8_t, kEnd + 1> character_{};
-  std::array<int, kEnd + 1> glyphLength_{};
+  std::array<std::uint8_t, kEnd + 1> glyphLength_{};
   std::array<int, kEnd + 1> cellKey_{};    // the key of the pen that writes the cell, or its BlankWriter
-  std::array<int, kEnd + 1> blankKind_{};  // the blank's background among blankBackgrounds_, or -1
+  std::array<std::int8_t, kEnd + 1> blankKind_{};  // the blank's background among blankBackgrounds_, or -1
   std::array<int, kEnd + 2> nextText_{};   // the pen of the first text at or after x, or -1
   std::array<int, 9> kindOfBackground_{};  // by background + 1: its blank kind, or -1
-  std::array<int, kEnd + 1> sameRun_{};    // whether the cell repeats the one before it (character and look)
+  std::array<bool, kEnd + 1> sameRun_{};   // whether the cell repeats the one before it (character and look)
   std::array<int, kEnd + 2> leastAhead_{};  // the least any way still pays from x on: the text to write
   int firstDirty_ = kEnd;
   int longestMove_ = 0;
@@ -191,34 +200,37 @@ class RowSearch {
   int stretchCount_ = 0;
   // stretch * (kEnd + 1) + x: the next cell from x not right yet, worked
   // out for a stretch when first needed.
-  std::vector<int> nextDirty_;
+  std::vector<Column> nextDirty_;
   std::vector<char> nextDirtyKnown_;
   // kind * (kEnd + 1) + x: the next cell from x that must be a blank of
   // that kind, and the next that must be one and is not yet; worked out
   // for a kind when first asked.
-  std::vector<int> nextBlank_;
-  std::vector<int> nextFixable_;
-  std::vector<int> nextUseful_;  // and the next of those worth an erase (WorkOutBlanks)
+  std::vector<Column> nextBlank_;
+  std::vector<Column> nextFixable_;
+  std::vector<Column> nextUseful_;  // and the next of those worth an erase (WorkOutBlanks)
   std::vector<char> blanksKnown_;
   int lastToWrite_ = 0;  // the last text not yet right
   // pen * (kEnd + 1) + x: ErasePoint's, or 0 for x itself, worked out for
   // a pen when first needed.
-  std::vector<int> erasePoint_;
+  std::vector<Column> erasePoint_;
   std::vector<char> erasePointKnown_;
 
   // Where a repeat of the character at x may stop: at the end of its run
   // (repeatRunEnd_, 0 for none), or after a part of it that changes before
   // one that is right (repeatStops_ from repeatStopFirst_ to repeatStopLast_).
-  std::array<int, kEnd + 1> repeatRunEnd_{};
+  std::array<Column, kEnd + 1> repeatRunEnd_{};
   std::array<int, kEnd + 1> repeatStopFirst_{};
   std::array<int, kEnd + 1> repeatStopLast_{};
   std::vector<int> repeatStops_;
 
   // Each state's cost and how it was reached (the state before << 3 | Step);
-  // a column's states are set up when it is first reached.
+  // a column's states are set up when it is first reached, in the next
+  // slot: a row's search reaches few of its columns.
   std::vector<int> cost_;
   std::vector<int> parent_;
-  std::array<bool, kEnd + 1> reached_{};
+  std::array<std::int8_t, kEnd + 1> slotOf_{};  // -1 for a column not reached
+  std::array<Column, kEnd + 1> columnOf_{};     // by slot
+  int slots_ = 0;
   int column_ = 0;           // the column being worked on
   int scanned_ = -1;         // the last of its states its scan has reached
   std::vector<Live> again_;  // its states to work on again
