@@ -12,7 +12,7 @@ void Trail::Append(std::string& out, const SearchTerminal& terminal, int last) {
         terminal.AppendMove(out, step.x, step.y, step.toX, step.toY);
         break;
       case Kind::kPenChange:
-        terminal.costs.AppendPenChange(out, terminal.forms, Pen::OfKey(step.fromPen), Pen::OfKey(step.toPen));
+        terminal.costs.AppendPenChange(out, terminal.forms, Pen::OfKey(step.FromPen()), Pen::OfKey(step.ToPen()));
         break;
       case Kind::kErase:
         terminal.AppendErase(out, step.x, step.toX, step.toY - 1);

@@ -22,6 +22,8 @@ class Trail {
     kClear,        // everything, in the pen's background
     kClearBelow,   // from the cursor down
   };
+  // Twelve bytes: a pen change keeps its pens' keys (fourteen bits each)
+  // where the others keep their cells.
   struct Step {
     int before = -1;
     Kind kind = Kind::kMove;
@@ -29,8 +31,8 @@ class Trail {
     std::uint8_t y = 0;
     std::uint8_t toX = 0;  // or the count
     std::uint8_t toY = 0;
-    std::uint16_t fromPen = 0;
-    std::uint16_t toPen = 0;
+    int FromPen() const { return x | y << 8; }
+    int ToPen() const { return toX | toY << 8; }
   };
 
   void Clear() { steps_.clear(); }
@@ -47,17 +49,17 @@ class Trail {
     return static_cast<int>(steps_.size()) - 1;
   }
   int Move(int before, int fromX, int fromY, int toX, int toY) {
-    return Add(before, {-1, Kind::kMove, Byte(fromX), Byte(fromY), Byte(toX), Byte(toY), 0, 0});
+    return Add(before, {-1, Kind::kMove, Byte(fromX), Byte(fromY), Byte(toX), Byte(toY)});
   }
   int PenChange(int before, int fromPen, int toPen) {
-    return Add(before, {-1, Kind::kPenChange, 0, 0, 0, 0, Pen16(fromPen), Pen16(toPen)});
+    return Add(before, {-1, Kind::kPenChange, Byte(fromPen), Byte(fromPen >> 8), Byte(toPen), Byte(toPen >> 8)});
   }
   int Erase(int before, int x, int end, int background) {
-    return Add(before, {-1, Kind::kErase, Byte(x), 0, Byte(end), Byte(background + 1), 0, 0});
+    return Add(before, {-1, Kind::kErase, Byte(x), 0, Byte(end), Byte(background + 1)});
   }
-  int Write(int before, int x, int y, int count) { return Add(before, {-1, Kind::kWrite, Byte(x), Byte(y), Byte(count), 0, 0, 0}); }
+  int Write(int before, int x, int y, int count) { return Add(before, {-1, Kind::kWrite, Byte(x), Byte(y), Byte(count), 0}); }
   int Repeat(int before, int x, int y, int count) {
-    return Add(before, {-1, Kind::kRepeat, Byte(x), Byte(y), Byte(count), 0, 0, 0});
+    return Add(before, {-1, Kind::kRepeat, Byte(x), Byte(y), Byte(count), 0});
   }
 
   // Appends the bytes of the way that ends with step `last`.
@@ -65,7 +67,6 @@ class Trail {
 
  private:
   static std::uint8_t Byte(int value) { return static_cast<std::uint8_t>(value); }
-  static std::uint16_t Pen16(int key) { return static_cast<std::uint16_t>(key); }
 
   static constexpr std::size_t kStepsKept = 512;
   std::vector<Step> steps_;
