@@ -78,7 +78,7 @@ int FrameSearch::Dirty(int y) {
   return dirty;
 }
 
-int FrameSearch::BlankCount(int y, int background) {
+const std::array<int, 9>& FrameSearch::BlankCounts(int y) {
   std::array<int, 9>& counts = blankCounts_[At(y)];
   if (!blanksCounted_[At(y)]) {
     counts.fill(0);
@@ -88,7 +88,7 @@ int FrameSearch::BlankCount(int y, int background) {
     }
     blanksCounted_[At(y)] = true;
   }
-  return counts[At(background + 1)];
+  return counts;
 }
 
 // ---------------------------------------------------------------------------
@@ -357,10 +357,10 @@ void FrameSearch::Consider(const std::vector<Entry>& ends, bool cleared) {
 // The backgrounds worth clearing in for rows `first` down, most common blanks first.
 void FrameSearch::ClearingBackgrounds(int first, std::vector<int>& backgrounds) {
   std::array<std::pair<int, int>, 9> counts{};  // (count, background)
-  for (int background = -1; background < 8; ++background) {
-    int count = 0;
-    for (int y = first; y <= kScreenHeight; ++y) count += BlankCount(y, background);
-    counts[At(background + 1)] = {count, background};
+  for (int background = -1; background < 8; ++background) counts[At(background + 1)].second = background;
+  for (int y = first; y <= kScreenHeight; ++y) {
+    const std::array<int, 9>& row = BlankCounts(y);
+    for (std::size_t i = 0; i < counts.size(); ++i) counts[i].first += row[i];
   }
   std::sort(counts.rbegin(), counts.rend());
   backgrounds.clear();

@@ -31,7 +31,7 @@ class FrameSearch {
   const RowLooks& Target(int y);
   const RowLooks& Now(int y);
   int Dirty(int y);
-  int BlankCount(int y, int background);  // the row's blanks in that background
+  const std::array<int, 9>& BlankCounts(int y);  // the row's blanks in each background (by background + 1)
 
   // The ways through the frame: as it stands, and cleared.
   bool WorthClearing(int y) const;
