@@ -12,12 +12,17 @@
 #include "console/Console.h"
 #include "console/web/WebDevice.h"
 #include "menu/CollectionDocuments.h"
+#include "menu/MenuLayout.h"
+#include "menu/MenuState.h"
 #include "menu/Shelf.h"
 #include "web/WebPlatform.h"
 #include "windows/WindowStack.h"
 
-// Tells the page whether the end notice is showing; it shows it with the next frame.
-EM_JS(void, PageSetEnded, (int ended), { Module.page.setEnded(ended !== 0); });
+// Tells the page where the main menu's entries stand: entry n's line, its
+// first and last column, and its label, as the menu draws them.
+EM_JS(void, PageAddMenuEntry, (int entry, int row, int left, int right, const char* label), {
+  Module.page.addMenuEntry(entry, row, left, right, UTF8ToString(label));
+});
 
 namespace {
 
@@ -65,13 +70,21 @@ void ShowEndNotice(console::Console& console) {
   console.SetTextColour(kLightGrey);
   WriteCentred(console, 4, "Press any key or touch the screen to start it again.");
   console.MoveCursor(1, 5);
-  PageSetEnded(1);
+  const console::ShowingScreen showing(console, console::Screen::kEnded);
   try {
     console.GetKey();
   } catch (const console::BreakExit&) {
     // The break key starts the disk again like any other.
   }
-  PageSetEnded(0);
+}
+
+// The menu's entries, from the menu's own layout and list, for the page's
+// taps on a menu line and its names of the collections.
+void TellPageTheMenu() {
+  for (int entry = 1; entry <= static_cast<int>(menu::kCollections.size()); ++entry) {
+    const std::string label(menu::kCollections[static_cast<std::size_t>(entry - 1)].label);
+    PageAddMenuEntry(entry, menu::EntryRow(entry), menu::kMenuBoxLeft + 1, menu::kMenuBoxRight - 1, label.c_str());
+  }
 }
 
 void RunDisk(console::WebDevice& device) {
@@ -91,6 +104,7 @@ void RunDisk(console::WebDevice& device) {
 int main() {
   PlaceDocuments();
   if (chdir(kDiskFolder) != 0) return 1;
+  TellPageTheMenu();
   console::WebDevice& device = console::PageDevice();
   for (;;) RunDisk(device);
 }

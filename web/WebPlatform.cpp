@@ -12,9 +12,6 @@
 
 // Writes the page's files to the browser's storage; 1 when it took them.
 EM_ASYNC_JS(int, PageSaveFiles, (), { return await Module.saveFiles(); });
-// Tells the page which program of the disk runs, "" for the menu: a hint
-// for ordering its touch keys, nothing the programs depend on.
-EM_JS(void, PageSetProgram, (const char* name), { Module.page.setProgram(UTF8ToString(name)); });
 
 namespace web {
 
@@ -41,14 +38,12 @@ void WebPlatform::StartProgram(std::string_view fileName) {
     // A started program's console starts from the screen as it is.
     console::Console programConsole(device_, console_.Screen(), console_.WindowLeft() + console_.CursorX() - 1,
                                     console_.WindowTop() + console_.CursorY() - 1);
-    PageSetProgram(std::string(name).c_str());
     try {
       program(programConsole);
       programConsole.Present();
     } catch (const console::BreakExit&) {
       // The break key ended the program, and only it.
     }
-    PageSetProgram("");
     return;
   }
 }

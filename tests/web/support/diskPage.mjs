@@ -35,8 +35,11 @@ export function snapshotInPage() {
   }
   const device = new Uint32Array(context.getImageData(0, 0, whole.width, whole.height).data.buffer);
   const picture = new Uint32Array(WIDTH * HEIGHT);
-  const columnOf = (x) => Math.min(whole.width - 1, Math.floor(((x + 0.5) * whole.width) / WIDTH));
-  const rowOf = (y) => Math.min(whole.height - 1, Math.floor(((y + 0.5) * whole.height) / HEIGHT));
+  // The picture may stand in the middle of a canvas a few device pixels larger.
+  const [left, top, shownWidth, shownHeight] = (source.dataset.picture ?? `0 0 ${whole.width} ${whole.height}`)
+    .split(' ').map(Number);
+  const columnOf = (x) => left + Math.min(shownWidth - 1, Math.floor(((x + 0.5) * shownWidth) / WIDTH));
+  const rowOf = (y) => top + Math.min(shownHeight - 1, Math.floor(((y + 0.5) * shownHeight) / HEIGHT));
   for (let y = 0; y < HEIGHT; ++y) {
     const from = rowOf(y) * whole.width;
     for (let x = 0; x < WIDTH; ++x) picture[y * WIDTH + x] = device[from + columnOf(x)];
