@@ -76,6 +76,17 @@ async function tapCell(disk, x, y) {
   await disk.page.touchscreen.tap(box.left + ((x - 0.5) * box.width) / 80, box.top + ((y - 0.5) * box.height) / 25);
 }
 
+// Holds a finger on a touch key until `done()` resolves, then lifts it.
+async function holdTouchKey(disk, key, done) {
+  const box = await disk.page.$eval(touchKey(key), (button) => {
+    const rect = button.getBoundingClientRect();
+    return { x: rect.left + rect.width / 2, y: rect.top + rect.height / 2 };
+  });
+  await disk.page.touchscreen.touchStart(box.x, box.y);
+  await done();
+  await disk.page.touchscreen.touchEnd();
+}
+
 const secondPageOfAldoria = (s) => s.showsAt(8, 2, 'ALDORIA') && !s.showsAt(31, 24, 'F1 - HELP');
 
 for (const device of DEVICES) {
@@ -114,8 +125,7 @@ for (const device of DEVICES) {
     await disk.waitForScreen(viewerTitleShown, 'the Selantara title');
     await disk.page.tap(touchKey('Space'));
     await disk.waitForScreen((s) => s.showsAt(22, 3, 'ONE'), 'Sela\'s first page');
-    await disk.page.tap(touchKey('Break'));
-    await disk.waitForMenu();
+    await holdTouchKey(disk, 'Break', () => disk.waitForMenu());
 
     // The exit question, and a new start from the end screen.
     await disk.page.tap(touchKey('Escape'));

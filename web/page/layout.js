@@ -6,8 +6,8 @@
 // grown into the room left over up to a comfortable size.
 //
 // The canvas lies on whole device pixels at every pixel ratio: its box
-// starts and ends where a CSS length the browser can lay out exactly
-// covers a whole number of device pixels (at 1.5, every 2 CSS pixels), and
+// starts and ends on whole CSS pixels that cover a whole number of device
+// pixels (at 1.5, every 2 CSS pixels; at 2.625, every 8), and
 // its buffer has exactly the device pixels of its box. On a desktop the
 // PC's pixels take a whole number of device pixels each wherever one fits;
 // on a touch device, and where none fits, the screen fills the room it has,
@@ -28,9 +28,10 @@ const CAP_FONT = "bold 16px system-ui, sans-serif";
 const MEANING_FONT = "12px system-ui, sans-serif";
 const BAR_HEIGHT_PX = 44;
 const DEVICE_BOX_SLACK_PX = 2;
-// Layout units of the browsers: Chromium places boxes in 64ths of a CSS
-// pixel, Firefox in 60ths; a quarter pixel is exact in both.
-const EXACT_CSS_STEPS = 4;
+// Boxes start and end on whole CSS pixels too: a browser that emulates a
+// pixel ratio (and some that do not) snaps a box to whole CSS pixels
+// before it scales it to the device's.
+const EXACT_CSS_STEPS = 1;
 
 const safeAreaProbe = document.getElementById("safe-area");
 const controls = document.getElementById("controls");
@@ -241,14 +242,20 @@ export function layOut() {
 
   const whole = !touchDevice();
   let box = screenBox(room, ratio, grain, whole);
+  let barSide = keys ? keys.side : "apart";
   if (!bar) {
-    // The bar goes where the screen leaves a strip for it, or takes one.
+    // The bar goes where the screen leaves a strip for it. Where it leaves
+    // none, a touch screen takes one from the screen; with a mouse the bar
+    // shows over the screen's corner while the pointer is there.
     const below = room.top + room.height - (box.top + box.height) / ratio;
     const above = box.top / ratio - room.top;
     if (below >= BAR_HEIGHT_PX) {
       bar = { left: area.left, top: room.top + room.height - BAR_HEIGHT_PX, width: area.width, height: BAR_HEIGHT_PX };
     } else if (above >= BAR_HEIGHT_PX) {
       bar = { left: area.left, top: room.top, width: area.width, height: BAR_HEIGHT_PX };
+    } else if (whole) {
+      bar = { left: area.left, top: area.top, width: area.width, height: BAR_HEIGHT_PX };
+      barSide = "over";
     } else {
       room = { left: room.left, top: room.top, width: room.width, height: Math.max(0, room.height - BAR_HEIGHT_PX) };
       box = screenBox(room, ratio, grain, whole);
@@ -261,7 +268,7 @@ export function layOut() {
   setCanvasSize(box.width, box.height, box.pictureWidth, box.pictureHeight);
   placeCursor();
   place(controls, bar);
-  controls.dataset.side = keys ? keys.side : "apart";
+  controls.dataset.side = barSide;
   place(readingPanel, room);
 
   touchKeys.hidden = !panel;

@@ -93,6 +93,8 @@ function announce(text) {
 // when most of it is new.
 function announceScreen() {
   announcePending = false;
+  // Which of the program's waits the announcement answered.
+  announcer.dataset.considered = document.body.dataset.programWaits || "0";
   const changed = [];
   for (let row = 0; row < ROWS; ++row) {
     if (copiedLines[row] !== announcedLines[row]) changed.push(copiedLines[row]);
