@@ -118,7 +118,7 @@ async function steer() {
 
 // The page's history as the reader moves: called as screens change.
 export function followReader() {
-  if (steering || ownBackPending) return;
+  if (steering || ownBackPending || !startAddressTaken) return;
   const place = currentPlace();
   if (!place) return;
   const wanted = addressOf(place);
@@ -148,12 +148,9 @@ function goToAddress() {
   steer();
 }
 
-// The program waits on a new screen: steer on, if there is somewhere to go.
-export function programWaits() {
-  steer();
-}
-
-export function startPlace() {
+// The address the page was opened with, read once the menu has said its
+// entries (before the program first waits).
+function takeStartAddress() {
   const place = placeOfAddress();
   if (place && !(history.state && history.state.disk === "place")) {
     // A link from elsewhere: the menu's entry goes below the place's, so
@@ -165,6 +162,20 @@ export function startPlace() {
   }
   target = place;
   opened = false;
+}
+
+let startAddressTaken = false;
+
+// The program waits on a new screen: steer on, if there is somewhere to go.
+export function programWaits() {
+  if (!startAddressTaken) {
+    startAddressTaken = true;
+    takeStartAddress();
+  }
+  steer();
+}
+
+export function startPlace() {
   window.addEventListener("popstate", function () {
     if (ownBackPending) {
       ownBackPending = false;

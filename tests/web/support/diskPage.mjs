@@ -75,7 +75,8 @@ export class DiskPage {
   // stored settings only at the same origin, port included), starts a
   // browser and opens the page; every resource is released when the test
   // `t` ends.
-  static async open(t, { server: givenServer, profileDirectory, beforeNavigation, reducedMotion } = {}) {
+  // `address` is the fragment the page is opened with ("#vanto").
+  static async open(t, { server: givenServer, profileDirectory, beforeNavigation, reducedMotion, address = '' } = {}) {
     const server = givenServer ?? (await startStaticServer());
     if (!givenServer) t.after(() => server.close());
     const browser = await launchBrowser({ profileDirectory, reducedMotion });
@@ -84,7 +85,7 @@ export class DiskPage {
     await page.evaluateOnNewDocument(recordKeysInPage);
     const disk = new DiskPage(server.url, browser, page);
     if (beforeNavigation) await beforeNavigation(page);
-    await disk.load();
+    await disk.load(address);
     return disk;
   }
 
@@ -119,8 +120,8 @@ export class DiskPage {
     if (this.errors.length > 0) throw new Error(`the page reported:\n${this.errors.join('\n')}`);
   }
 
-  async load() {
-    await this.page.goto(this.url, { waitUntil: 'load' });
+  async load(address = '') {
+    await this.page.goto(this.url + address, { waitUntil: 'load' });
     await this.waitForState('running');
   }
 
