@@ -20,6 +20,10 @@ const PLACES = [
   { address: '#selantara/5', keys: ['6', 'Space', 'Space', 'Space', 'Space', 'Space'] },
 ];
 
+// Back, as the browser's button goes (Firefox's driver waits for no
+// navigation within a page); the call returns before the page may go.
+const back = (disk) => disk.page.evaluate(() => { setTimeout(() => history.back()); });
+
 const textCopy = (disk) => disk.page.$eval('#screen-text', (element) => element.textContent);
 
 // The page shows `text` with `address` in the address bar.
@@ -70,7 +74,7 @@ test('the address follows the reader, and each of its forms opens its place', as
     await disk.page.goto('about:blank');
     await disk.page.goto(disk.url + '#vanto', { waitUntil: 'load' });
     await waitForPlace(disk, '#vanto', shown.get('#vanto'), 'the link');
-    await disk.page.goBack();
+    await back(disk);
     await waitForPlace(disk, '', shown.get(''), 'Back');
   });
   disk.assertNoErrors();
@@ -88,10 +92,17 @@ test('Back from a document returns to the menu, and Back from the menu leaves th
   await disk.press('Space');
   await waitForPlace(disk, '#aldoria/2', null, 'its second page');
   assert.equal(await disk.page.evaluate(() => history.length), entries + 1, 'one history entry for the document, its pages in it');
-  await disk.page.goBack();
+  await back(disk);
   await waitForPlace(disk, '', menu, 'the first Back');
-  await disk.page.goBack();
-  await disk.page.waitForFunction(() => location.href === 'about:blank', { timeout: 10_000 });
+  await back(disk);
+  // The page is left: its address is the one before it.
+  const deadline = Date.now() + 10_000;
+  for (;;) {
+    const at = await disk.page.evaluate(() => location.href).catch(() => 'between two pages');
+    if (at === 'about:blank') break;
+    assert.ok(Date.now() < deadline, `the second Back leaves the disk, the page is at ${at}`);
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
 });
 
 test('on a first visit the colour setup comes before the place the address names', async (t) => {

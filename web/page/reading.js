@@ -6,7 +6,6 @@
 // button copies the screen's text, and printing prints it, one screen to a
 // sheet. On a phone held upright it is offered at first sight.
 
-import { touchDevice } from "./inputMode.js";
 import { readingViewShown, showReadingView } from "./layout.js";
 import { cells, COLUMNS, cssColour, ROWS } from "./screen.js";
 import { body } from "./status.js";
@@ -16,6 +15,7 @@ import { watchSwipes } from "./touch.js";
 // Narrower than this, upright, the screen's cells are too small to read.
 const OFFER_BELOW_PX = 600;
 const NOTE_KEPT_MS = 4000;
+const CLICK_AFTER_TOUCH_MS = 1000;
 // Continued lines of a verse stand this many characters further in.
 const HANGING_INDENT_CH = 2;
 
@@ -76,7 +76,8 @@ export function renderReadingText() {
     const indent = line.length - body.length - shared;
     element.className = body ? "line" : "line blank";
     element.textContent = body;
-    if (indent > 0) element.style.paddingLeft = indent + HANGING_INDENT_CH + "ch";
+    // A deep indent (a signature set far right) keeps most of the line's room.
+    if (indent > 0) element.style.paddingLeft = "min(" + (indent + HANGING_INDENT_CH) + "ch, 40%)";
     shown.push(element);
   }
   text.replaceChildren.apply(text, shown);
@@ -134,24 +135,39 @@ function copyText() {
   }
 }
 
-// Offered at first sight where the screen's cells are too small to read.
+// Offered at first sight where the screen's cells are too small to read:
+// a narrow window held upright, as a phone's.
 function offerOnSmallScreens() {
   const width = document.documentElement.clientWidth || window.innerWidth;
   const height = document.documentElement.clientHeight || window.innerHeight;
-  if (!touchDevice() || width >= height || width >= OFFER_BELOW_PX) return;
+  if (width >= height || width >= OFFER_BELOW_PX) return;
   toggle.classList.add("offered");
   say("Small screen: the reading view shows the text larger.");
 }
 
+// A control acts as the finger touches it, as the touch keys do (the first
+// touch may bring the keys and move the controls before a click would
+// come), and on a click from a mouse, the keyboard or a screen reader. A
+// click leaves the keyboard's focus where it was, so that the next key
+// still reaches the disk.
+function onPress(button, action) {
+  let touched = -Infinity;
+  button.addEventListener("pointerdown", function (event) {
+    if (event.pointerType === "mouse") return;
+    event.preventDefault();
+    touched = performance.now();
+    action();
+  });
+  button.addEventListener("mousedown", function (event) { event.preventDefault(); });
+  button.addEventListener("click", function () {
+    if (performance.now() - touched > CLICK_AFTER_TOUCH_MS) action();
+  });
+}
+
 export function startReadingView() {
-  // The controls are the page's, not keys of the disk: a click leaves the
-  // keyboard's focus where it was, so the next key still reaches the disk.
-  for (const button of [toggle, copyButton, coloursButton]) {
-    button.addEventListener("mousedown", function (event) { event.preventDefault(); });
-  }
-  toggle.addEventListener("click", toggleReadingView);
-  copyButton.addEventListener("click", copyText);
-  coloursButton.addEventListener("click", function () {
+  onPress(toggle, toggleReadingView);
+  onPress(copyButton, copyText);
+  onPress(coloursButton, function () {
     screenColours = !screenColours;
     coloursButton.setAttribute("aria-pressed", String(screenColours));
     paintColours();
