@@ -10,15 +10,13 @@ import { followReader, programWaits, startPlace } from "./place.js";
 import { renderReadingText, selectReadingText, startReadingView, toggleReadingView } from "./reading.js";
 import { queueLayout, readingViewShown, startLayout } from "./layout.js";
 import { hasPresented, showFrame } from "./screen.js";
+import { DISK_WASM_BYTES } from "./generated/wasmSize.mjs";
 import { addMenuEntry, diskEnded, programShows } from "./screens.js";
 import { bell, startTone, stopTone } from "./speaker.js";
 import { body, fail, hasFailed, hideLoading, showLoading, stopStallWatch } from "./status.js";
 import { expectNewScreen, onTextChange, updateTextCopy } from "./textCopy.js";
 import { arrangeTouchKeys, makeTouchKeys, watchScreenGestures } from "./touch.js";
 
-// The size of disk.wasm as built, for the share loaded where the server
-// compresses it on the way (the build defines it).
-const WASM_BYTES = typeof DISK_WASM_BYTES === "number" ? DISK_WASM_BYTES : 0;
 const STALL_AFTER_LOADED_MS = 4000;
 
 let startTimer = 0;
@@ -38,7 +36,9 @@ function progressText(received, response) {
   const length = Number(response.headers.get("Content-Length")) || 0;
   const encoding = response.headers.get("Content-Encoding");
   const encoded = !!encoding && encoding !== "identity";
-  const total = encoded ? WASM_BYTES : length;
+  // Compressed on the way, the bytes read are the unpacked ones: their
+  // share of disk.wasm as built is the share of the compressed body.
+  const total = encoded ? DISK_WASM_BYTES : length;
   if (!length || !total) return kilobytes(received);
   return Math.min(99, Math.floor((100 * received) / total)) + " % of " + kilobytes(length);
 }
