@@ -200,3 +200,58 @@ test('help, the notice, the pager key bar and the colour setup by touch alone', 
   assert.equal(page.cell(40, 12).background, COLOUR.blue);
   disk.assertNoErrors();
 });
+
+// Every touch key's cap on one line and its meaning in whole words on at
+// most two, inside the key.
+function captionsInPage() {
+  const problems = [];
+  for (const button of document.querySelectorAll('#touch-keys button[data-key]')) {
+    const inside = button.clientWidth - parseFloat(getComputedStyle(button).paddingLeft) * 2 + 0.5;
+    for (const part of button.querySelectorAll('.cap, .meaning')) {
+      if (!part.textContent) continue;
+      const lineHeight = parseFloat(getComputedStyle(part).lineHeight) || parseFloat(getComputedStyle(part).fontSize) * 1.2;
+      const lines = Math.round(part.getBoundingClientRect().height / lineHeight);
+      const most = part.classList.contains('cap') ? 1 : 2;
+      if (part.scrollWidth > inside || part.getBoundingClientRect().width > inside) {
+        problems.push(`"${part.textContent}" is wider than its key ${button.dataset.key}`);
+      }
+      if (lines > most) problems.push(`"${part.textContent}" takes ${lines} lines on its key ${button.dataset.key}`);
+    }
+    if (button.scrollHeight > button.clientHeight + 1) problems.push(`the key ${button.dataset.key} overflows`);
+  }
+  return problems;
+}
+
+for (const width of [320, 360, 412, 768]) {
+  test(`at ${width} px wide the touch keys' captions fit whole words on at most two lines`, async (t) => {
+    const height = Math.round(width * 16 / 9);
+    const disk = await DiskPage.open(t, {
+      beforeNavigation: (page) => page.setViewport({ width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true }),
+    });
+    await disk.waitForScreen(setupQuestionShown, 'the colour setup');
+    if (await disk.page.$eval('#touch-keys', (keys) => keys.hidden)) await tapCell(disk, 40, 2);
+    await disk.page.waitForSelector('#touch-keys', { visible: true, timeout: 5000 });
+    const screens = [
+      ['the setup', async () => {}],
+      ['the colour choice', async () => {
+        await disk.page.tap(touchKey('y'));
+        await disk.waitForScreen((s) => s.showsAt(21, 20, 'Have a great time.'), 'the explanation screen');
+      }],
+      ['the menu', async () => {
+        await disk.page.tap(touchKey('Enter'));
+        await disk.waitForMenu();
+      }],
+      ['a page', async () => {
+        await disk.page.tap(touchKey('1'));
+        await disk.waitForScreen((s) => s.showsAt(31, 24, 'F1 - HELP'), 'Aldoria');
+      }],
+    ];
+    for (const [name, reach] of screens) {
+      await reach();
+      await disk.page.waitForFunction(() => document.getElementById('touch-keys').dataset.screen !== undefined);
+      assert.deepEqual(await disk.page.evaluate(captionsInPage), [], `${name}: every caption fits`);
+    }
+    await assertEverythingInside(disk, `${width} px`);
+    disk.assertNoErrors();
+  });
+}
