@@ -159,7 +159,8 @@ function onPress(button, action) {
     action();
   });
   button.addEventListener("mousedown", function (event) { event.preventDefault(); });
-  button.addEventListener("click", function () {
+  button.addEventListener("click", function (event) {
+    if (event.pointerType === "touch" || event.pointerType === "pen") return;
     if (performance.now() - touched > CLICK_AFTER_TOUCH_MS) action();
   });
 }

@@ -148,9 +148,11 @@ export function makeTouchKeys() {
   // A screen reader or switch access activates a button with a click alone.
   // The click that follows a press is not another press, even when the
   // keys have moved under the finger meanwhile (a new screen reorders them).
+  // A touch's own click is none of these: it may land on a key that the
+  // touch's first showing of the keys moved under the finger.
   touchKeys.addEventListener("click", function (event) {
     const button = event.target.closest("button[data-key]");
-    if (!button) return;
+    if (!button || event.pointerType === "touch" || event.pointerType === "pen") return;
     if (performance.now() - lastPress < CLICK_AFTER_TOUCH_MS) return;
     pressTouchKey(button.dataset.key);
   });
