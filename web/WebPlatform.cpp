@@ -3,15 +3,21 @@
 #include <emscripten.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <utility>
 
 #include "menu/LocalDate.h"
+#include "menu/SettingsFile.h"
+#include "web/DiskFolder.h"
 #include "ombrela/Ombrela.h"
 #include "viewer/Viewer.h"
 
-// Writes the page's files to the browser's storage; 1 when it took them.
-EM_ASYNC_JS(int, PageSaveFiles, (), { return await Module.saveFiles(); });
+// Writes the file `name` (its `size` bytes, or none where size is -1) to
+// the browser's storage; 1 when it took it.
+EM_ASYNC_JS(int, PageSaveFiles, (const char* name, const std::uint8_t* bytes, int size), {
+  return await Module.saveFiles(UTF8ToString(name), size < 0 ? null : HEAPU8.slice(bytes, bytes + size));
+});
 
 namespace web {
 
@@ -48,6 +54,12 @@ void WebPlatform::StartProgram(std::string_view fileName) {
   }
 }
 
-bool WebPlatform::PersistFiles() { return PageSaveFiles() != 0; }
+// The settings file is the one file of the disk's folder that the browser keeps.
+bool WebPlatform::PersistFiles() {
+  const std::string name(menu::kSettingsFileName);
+  const auto contents = FileContents(name);
+  const int size = contents ? static_cast<int>(contents->size()) : -1;
+  return PageSaveFiles(name.c_str(), contents ? contents->data() : nullptr, size) != 0;
+}
 
 }  // namespace web

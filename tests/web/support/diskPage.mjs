@@ -258,21 +258,22 @@ export function highlightedEntry(screen) {
   return null;
 }
 
-// A settings file as a reader may leave it by hand, put into the module's
-// file system (emscripten's own FS exports) while the menu runs; the disk
-// reads it when it starts again after its end.
+// A settings file as a reader may leave it by hand, put into the disk's
+// folder (the module's web_place_file) while the menu runs; the disk reads
+// it when it starts again after its end.
 export async function replaceSettingsFile(disk, contents) {
   const written = await disk.page.evaluate((text) => {
-    if (typeof Module.FS_createDataFile !== 'function') return false;
-    try {
-      Module.FS_unlink('/disk/Lyrix.INI');
-    } catch {
-      // not there yet
-    }
-    Module.FS_createDataFile('/disk', 'Lyrix.INI', text, true, true);
+    if (typeof Module._web_place_file !== 'function') return false;
+    const name = new TextEncoder().encode('Lyrix.INI\0');
+    const bytes = Uint8Array.from(text, (character) => character.charCodeAt(0));
+    const at = Module._malloc(name.length + bytes.length);
+    Module.HEAPU8.set(name, at);
+    Module.HEAPU8.set(bytes, at + name.length);
+    Module._web_place_file(at, at + name.length, bytes.length);
+    Module._free(at);
     return true;
   }, contents);
-  assert.ok(written, 'the module keeps its file system reachable (FS_createDataFile)');
+  assert.ok(written, 'the module takes a file into its folder (web_place_file)');
 }
 
 // Puts `contents` in place as the settings file, ends the disk (Esc, y) and
