@@ -13,6 +13,17 @@ import { requireWebBuild, startStaticServer } from './support/staticServer.mjs';
 const STRICT_POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'";
 const SUB_PATH = '/some/dir/';
 
+// Waits until the service worker has kept the folder and controls the page.
+async function untilKeptByTheWorker(disk) {
+  await disk.page.waitForFunction(
+    async () => (await navigator.serviceWorker.ready) && navigator.serviceWorker.controller !== null,
+    { timeout: 10_000 },
+  ).catch(async () => {
+    await disk.reload();  // a first visit's page is controlled from its next load on
+    await disk.page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10_000 });
+  });
+}
+
 function pngSize(file) {
   const bytes = readFileSync(file);
   return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20) };
@@ -52,14 +63,7 @@ test('after one visit from a sub-path under a strict policy, the disk starts wit
   });
   assert.ok(timing.wasmStart < timing.scriptEnd, `disk.wasm fetched alongside disk.js (${JSON.stringify(timing)})`);
 
-  // The service worker has kept the folder and controls the page.
-  await disk.page.waitForFunction(
-    async () => (await navigator.serviceWorker.ready) && navigator.serviceWorker.controller !== null,
-    { timeout: 10_000 },
-  ).catch(async () => {
-    await disk.reload();  // a first visit's page is controlled from its next load on
-    await disk.page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10_000 });
-  });
+  await untilKeptByTheWorker(disk);
   disk.assertNoErrors();
 
   await server.close();
@@ -79,13 +83,7 @@ test('a new build shows at the next visit, whatever the host lets the browser ca
   const server = await startStaticServer(folder, { files, headers: { 'Cache-Control': 'max-age=3600' } });
   t.after(() => server.close());
   const disk = await DiskPage.open(t, { server });
-  await disk.page.waitForFunction(
-    async () => (await navigator.serviceWorker.ready) && navigator.serviceWorker.controller !== null,
-    { timeout: 10_000 },
-  ).catch(async () => {
-    await disk.reload();  // a first visit's page is controlled from its next load on
-    await disk.page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10_000 });
-  });
+  await untilKeptByTheWorker(disk);
   const page = readFileSync(join(folder, 'index.html'), 'utf8');
   const worker = readFileSync(join(folder, 'sw.js'), 'utf8');
   const version = /"([0-9a-f]{16})"/.exec(worker)[1];

@@ -83,18 +83,22 @@ function deviceGrain(ratio) {
 // --- The touch keys' sizes -----------------------------------------------------
 
 let narrowestKey = 0;
+let measuredMeanings = "";
 
 // The narrowest key on which every cap and every meaning fits, the
-// meanings in whole words on at most two lines.
+// meanings in whole words on at most two lines. Measured again when the
+// meanings change (the menu's entries come once the program starts).
 function narrowestKeyWidth() {
-  if (narrowestKey) return narrowestKey;
+  const meanings = everyMeaning();
+  if (narrowestKey && measuredMeanings === meanings.join("|")) return narrowestKey;
+  measuredMeanings = meanings.join("|");
   const context = document.createElement("canvas").getContext("2d");
   const width = function (text) { return context.measureText(text).width; };
   let widest = TOUCH_TARGET_PX - KEY_INSIDE_PX;
   context.font = CAP_FONT;
   for (const cap of everyCap()) widest = Math.max(widest, width(cap));
   context.font = MEANING_FONT;
-  for (const meaning of everyMeaning()) {
+  for (const meaning of meanings) {
     const words = meaning.split(" ");
     // On two lines: the best place to break it, or none.
     let best = width(meaning);

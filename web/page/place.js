@@ -89,8 +89,9 @@ function nextStep() {
 async function steer() {
   if (steering || !target || !programWaiting()) return;
   steering = true;
+  let keys = 0;
   try {
-    for (let keys = 0; keys < MOST_KEYS && target && programWaiting(); ++keys) {
+    for (; keys < MOST_KEYS && target && programWaiting(); ++keys) {
       const step = nextStep();
       if (step.later) break;
       if (step.done) {
@@ -108,7 +109,7 @@ async function steer() {
       }
       await waited;
     }
-    if (target && programWaiting() && nextStep().later === undefined) target = null;  // too many keys: given up
+    if (keys === MOST_KEYS) target = null;  // a way that does not arrive: given up
   } finally {
     steering = false;
     holdPainting(false);

@@ -207,7 +207,10 @@ function startPage() {
         programShows(screen, number, cameBack);
         expectNewScreen();
       },
-      addMenuEntry: addMenuEntry,
+      addMenuEntry: function (entry, row, left, right, label) {
+        addMenuEntry(entry, row, left, right, label);
+        queueLayout();  // the touch keys' meanings now name the collections
+      },
     },
   };
   useModule(Module);
