@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -63,7 +64,7 @@ std::string ManualPage(const std::string& root) {
 
 // A path as the manual page's text writes it: hyphens as \-.
 std::string InPageText(std::string path) {
-  for (std::size_t at = path.find('-'); at != std::string::npos; at = path.find('-', at + 2)) path.insert(at, "\\");
+  for (std::size_t at = path.find('-'); at != std::string::npos; at = path.find('-', at + 2)) path.insert(at, 1, '\\');
   return path;
 }
 
@@ -227,11 +228,15 @@ TEST(DebianPackage, IsTheSameBytesEachTimeItIsBuilt) {
 
   const CommandResult commit = RunProgram({"git", "-C", SOURCE_DIR, "log", "-1", "--format=%ct"});
   if (commit.exitCode != 0) return;  // not a checkout: the changelog's time stands in
+  const std::time_t committed = std::stoll(commit.out);
+  std::tm parts{};
+  gmtime_r(&committed, &parts);
+  char time[32];
+  std::strftime(time, sizeof time, "%Y-%m-%d %H:%M:%S", &parts);
   const std::string listing = RunProgram({"sh", "-c", "dpkg-deb --fsys-tarfile \"$0\" | tar -tv --full-time --utc", one}).out;
-  const std::string time = Trimmed(RunProgram({"date", "-u", "-d", "@" + Trimmed(commit.out), "+%Y-%m-%d %H:%M:%S"}).out);
   std::istringstream lines(listing);
   for (std::string line; std::getline(lines, line);) {
-    EXPECT_NE(line.find(" " + time + " "), std::string::npos) << line;
+    EXPECT_NE(line.find(time), std::string::npos) << line;
   }
 }
 

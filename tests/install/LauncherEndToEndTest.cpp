@@ -310,7 +310,7 @@ TEST_F(Launcher, SixteenFirstStartsAtOnceAllStart) {
     }();
     ASSERT_EQ(write(release, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
     for (int i = 0; i < kStarts; ++i) {
-      SCOPED_TRACE("start " + std::to_string(i + 1));
+      SCOPED_TRACE(testing::Message() << "start " << i + 1);
       if (earlierSettings) {
         EXPECT_TRUE(MenuShown(*terminals[static_cast<std::size_t>(i)])) << ScreenText(*terminals[static_cast<std::size_t>(i)]);
       } else {
