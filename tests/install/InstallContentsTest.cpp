@@ -139,10 +139,10 @@ TEST_F(InstallContents, UninstallingRemovesWhatWasInstalledAndNothingOfTheReader
   const CommandResult uninstall = Uninstall(scratch.PathOf("manifest"));
   ASSERT_EQ(uninstall.exitCode, 0) << uninstall.out << uninstall.err;
   for (const std::string& file : kInstalledFiles) {
-    EXPECT_FALSE(fs::exists(fs::symlink_status(local + "/" + file))) << file;
+    EXPECT_FALSE(fs::exists(fs::symlink_status(fs::path(local) / file))) << file;
   }
   for (const char* folder : {"libexec/orvel-poetry", "share/doc/orvel-poetry"}) {
-    EXPECT_FALSE(fs::exists(local + "/" + folder)) << folder;
+    EXPECT_FALSE(fs::exists(fs::path(local) / folder)) << folder;
   }
   for (const auto& [path, text] : others) {
     EXPECT_EQ(ReadFile(path), text) << path;
