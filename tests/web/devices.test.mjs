@@ -255,3 +255,44 @@ for (const width of [320, 360, 412, 768]) {
     disk.assertNoErrors();
   });
 }
+
+test('a keyboard on a tablet hides the touch keys without making the screen smaller', async (t) => {
+  const disk = await DiskPage.open(t, {
+    beforeNavigation: (page) => page.setViewport({ width: 1024, height: 768, deviceScaleFactor: 2, isMobile: true, hasTouch: true }),
+  });
+  await disk.waitForScreen(setupQuestionShown, 'the colour setup');
+  if (await disk.page.$eval('#touch-keys', (keys) => keys.hidden)) await tapCell(disk, 40, 2);
+  await disk.page.waitForSelector('#touch-keys', { visible: true, timeout: 5000 });
+  const withKeys = await disk.page.$eval('#screen', (canvas) => canvas.getBoundingClientRect().width);
+  await disk.press('n');
+  await disk.waitForMenu();
+  await disk.page.waitForSelector('#touch-keys', { hidden: true, timeout: 5000 });
+  const withoutKeys = await disk.page.$eval('#screen', (canvas) => canvas.getBoundingClientRect().width);
+  assert.ok(withoutKeys >= withKeys, `the screen ${withoutKeys} px wide with the keyboard, ${withKeys} px with the touch keys`);
+  disk.assertNoErrors();
+});
+
+test('the break key asks for a long press, and after the end a touch anywhere starts the disk again', async (t) => {
+  const disk = await DiskPage.open(t, {
+    beforeNavigation: (page) => page.setViewport({ width: 360, height: 640, deviceScaleFactor: 3, isMobile: true, hasTouch: true }),
+  });
+  await disk.waitForScreen(setupQuestionShown, 'the colour setup');
+  if (await disk.page.$eval('#touch-keys', (keys) => keys.hidden)) await tapCell(disk, 40, 2);
+  await disk.page.tap(touchKey('N'));
+  await disk.waitForMenu();
+  // A tap says to hold the key, and the menu stays.
+  await disk.page.tap(touchKey('Break'));
+  await disk.page.waitForFunction(
+    (selector) => document.querySelector(selector).textContent.includes('Hold to break'),
+    { timeout: 10_000 },
+    touchKey('Break'),
+  );
+  assert.equal(await disk.state(), 'running');
+  assert.ok(menuShown(await disk.screen()), 'the menu is still up');
+  // Held, it ends the menu program, and the end notice shows.
+  await holdTouchKey(disk, 'Break', () => disk.waitForState('ended'));
+  // A touch on the black beside the notice starts the disk again.
+  await disk.page.touchscreen.tap(4, 4);
+  await disk.waitForMenu();
+  disk.assertNoErrors();
+});
