@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <memory>
+#include <optional>
 #include <string>
 #include <termios.h>
 #include <vector>
@@ -74,17 +75,37 @@ class TerminalDevice final : public ConsoleDevice {
   // Reads and decodes whatever bytes are ready: keys into readAhead_, the
   // break and suspend keys into their flags; the quit key ends us here.
   void TakeInputBytes();
-  void WriteAll(std::string_view bytes);
+  // Writes to the terminal; false when the bytes did not all go out: the
+  // terminal took nothing for too long, or a break came while it took
+  // nothing (its keys are read meanwhile).
+  bool WriteAll(std::string_view bytes);
   // On a slow line: its speed in bits a second; 0 on a fast one, where
-  // frames are never held.
+  // frames are written whole.
   int SlowLineSpeed() const;
   // When the bytes already written will have left a line of `speed`.
   std::chrono::steady_clock::time_point LineFreeAt(int speed);
-  // Renders and writes the last frame presented.
+  // The terminal's contents are unknown: the next frame is drawn whole.
+  void ForgetShown();
+  // Whether some of the last frame presented is still to be written.
+  bool FrameUnsent() const;
+  // Writes what is left of the last frame presented at once, whole.
   void WriteFrame();
-  // Writes a frame held for a slow line once the line is free; with
-  // `waitForLine`, waits for that.
-  void WriteHeldFrame(bool waitForLine);
+  // Writes `output_`, the bytes that bring the terminal to `frame`.
+  void WriteRendered(const ScreenBuffer& frame, int cursorX, int cursorY);
+  // On a slow line, writes what is left of the frame a piece at a time,
+  // each once the line has nearly sent the one before; returns when the
+  // line is busy or the frame is out. On a fast line, writes it whole.
+  void WritePieces();
+  // The next piece for a line of `speed`: the cells sent so far with as
+  // many of the frame's changed cells, in reading order, as the line
+  // carries in a piece's time.
+  void WritePiece(int speed);
+  // For the first piece of a frame that changes much: the bytes of
+  // blanking first what changes (into blanked_), when the renderer finds
+  // that the blanks and then the frame cost less than the frame alone.
+  std::optional<std::size_t> BlankingFirstPays();
+  // Waits until `until`, writing pieces of the frame meanwhile.
+  void PauseUntil(std::chrono::steady_clock::time_point until);
 
   termios saved_;
   TerminalCapabilities capabilities_;
@@ -114,11 +135,20 @@ class TerminalDevice final : public ConsoleDevice {
   int lastCursorY_ = 1;
   bool havePresented_ = false;
   std::string leftModesReset_;  // what another program may have left on, reset
-  // On a slow line a frame is held while the one before is still being
-  // sent, and a newer one replaces it: what is shown never lags behind
-  // the keys by more than a frame.
-  bool frameHeld_ = false;
+  // What the terminal has been sent, when known: on a slow line a frame
+  // goes out in pieces, and a newer frame takes over from what the
+  // terminal shows at that moment, so what is shown never lags behind
+  // the keys by more than a piece.
+  ScreenBuffer sent_;
+  int sentCursorX_ = 0;
+  int sentCursorY_ = 0;
+  bool sentValid_ = false;
+  bool frameDropped_ = false;  // the terminal took nothing of it: no more tries until the next frame
+  bool newFrame_ = false;      // no piece of the frame presented last has been written
+  ScreenBuffer piece_;         // reused for each piece
+  ScreenBuffer blanked_;
   Clock::time_point lineFreeAt_;  // when what was written will have left
+  std::optional<bool> pseudoTerminal_;  // whether the terminal tells its line's queue, once known
   std::string enterSequence_;
   std::string restoreSequence_;   // for the end: the old size asked back too
   std::string handOverSequence_;  // for another program or a suspend
