@@ -170,8 +170,10 @@ void RestoreNow() {
     const bool written = WriteAll(outputFd, bytes, kRestoreTimeoutMs);
     if (!written) {
       // The terminal takes nothing: what is queued for it is a frame it
-      // will never need, and the restore takes its place.
+      // will never need, and the restore takes its place; output stopped
+      // by flow control goes on, so that the restore can leave.
       tcflush(outputFd, TCOFLUSH);
+      tcflow(outputFd, TCOON);
       if (WriteAll(outputFd, kCancelSequence, kRestoreAfterFlushTimeoutMs)) {
         WriteAll(outputFd, bytes, kRestoreAfterFlushTimeoutMs);
       }

@@ -8,8 +8,8 @@ namespace console {
 
 // What the signal handlers need to give the terminal back from anywhere,
 // including a crash: the saved modes and a restore sequence prepared in
-// advance, written with nothing but write(2), poll(2), tcflush(3) and
-// tcsetattr(3).
+// advance, written with nothing but write(2), poll(2), tcflush(3),
+// tcflow(3) and tcsetattr(3).
 namespace terminal_signals {
 
 // The longest restore sequence kept; a longer one is cut at the start of
