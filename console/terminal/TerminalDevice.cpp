@@ -589,6 +589,7 @@ void TerminalDevice::ReadInput(std::vector<InputEvent>& events, bool wait) {
     TakeInputBytes();
     if (breakPending_) {
       breakPending_ = false;
+      breakTaken_ = true;
       readAhead_.clear();
       tcflush(STDIN_FILENO, TCIFLUSH);
       events.push_back(InputEvent::Break());
@@ -662,7 +663,7 @@ bool TerminalDevice::WriteAll(std::string_view bytes) {
     // The terminal takes nothing for now (a reader's ^S, a stalled link):
     // its keys are read meanwhile, so that a break ends the wait, and
     // with it the program, at once.
-    if (breakPending_ || terminal_signals::PeekBreak()) return false;
+    if (breakPending_ || breakTaken_ || terminal_signals::PeekBreak()) return false;
     const int left = kWriteTimeoutMs - MillisecondsSince(lastTaken);
     if (left <= 0) return false;
     pollfd waits[3] = {

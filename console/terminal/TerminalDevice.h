@@ -120,6 +120,7 @@ class TerminalDevice final : public ConsoleDevice {
   int outputFd_;  // our own descriptor of the terminal, never blocking for good
   std::vector<InputEvent> readAhead_;  // keys decoded but not yet handed out
   bool breakPending_ = false;
+  bool breakTaken_ = false;  // the program has the break: it is ending, and no write waits
   bool suspendPending_ = false;
   bool toneSounding_ = false;
   bool ours_ = false;      // our modes are set
