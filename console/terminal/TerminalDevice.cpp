@@ -1,6 +1,7 @@
 #include "console/terminal/TerminalDevice.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -15,7 +16,6 @@
 #include <unistd.h>
 #include <utility>
 
-#include "console/WriteAll.h"
 #include "console/terminal/TerminalModes.h"
 #include "console/terminal/TerminalSignals.h"
 
@@ -44,9 +44,10 @@ constexpr auto kPieceTime = std::chrono::milliseconds(50);
 constexpr auto kPieceLead = std::chrono::milliseconds(10);
 // What a piece's cells are reckoned to cost beside their characters: a
 // cursor move to a cell that does not follow the last, and a change of
-// colours (by the colour depth: truecolour's are the longest).
+// colours (see ColourChangeBytes); a run of one cell over and over costs
+// its first and a repeat or an erase.
 constexpr int kMoveBytes = 7;
-constexpr int kColourChangeBytes[] = {38, 22, 12, 12, 8};
+constexpr std::size_t kRepeatBytes = 4;
 // Blanking first is taken while it costs no more than the frame whole and
 // one part in this many.
 constexpr std::size_t kBlankingMargin = 16;
@@ -107,6 +108,19 @@ int OpenOutput() {
 unsigned char ControlKey(const termios& saved, int index) {
   const cc_t key = saved.c_cc[index];
   return key == _POSIX_VDISABLE ? 0 : static_cast<unsigned char>(key);
+}
+
+// About what a change of colours costs at `depth`: an SGR sequence with
+// both colours, truecolour's the longest.
+int ColourChangeBytes(ColourDepth depth) {
+  switch (depth) {
+    case ColourDepth::kTrueColour: return 38;
+    case ColourDepth::k256: return 22;
+    case ColourDepth::k16:
+    case ColourDepth::k8: return 12;
+    case ColourDepth::kMonochrome: return 8;
+  }
+  return 38;
 }
 
 bool IsBlank(std::uint8_t character) { return character == ' ' || character == 0 || character == 255; }
@@ -345,7 +359,9 @@ bool TerminalDevice::FrameUnsent() const {
 }
 
 void TerminalDevice::WriteFrame() {
-  if (!FrameUnsent()) return;
+  // Rendered even when it seems unchanged: the renderer may have been told
+  // that the terminal's contents are unknown.
+  if (!ours_ || tooSmall_ || !havePresented_ || frameDropped_) return;
   output_.clear();
   renderer_.Render(lastScreen_, lastCursorX_, lastCursorY_, output_);
   WriteRendered(lastScreen_, lastCursorX_, lastCursorY_);
@@ -372,12 +388,9 @@ void TerminalDevice::WriteRendered(const ScreenBuffer& frame, int cursorX, int c
 }
 
 void TerminalDevice::WritePieces() {
-  while (FrameUnsent()) {
-    const int speed = SlowLineSpeed();
-    if (speed == 0) return WriteFrame();
-    if (Clock::now() + kPieceLead < LineFreeAt(speed)) return;
-    WritePiece(speed);
-  }
+  const int speed = SlowLineSpeed();
+  if (speed == 0) return WriteFrame();
+  while (FrameUnsent() && LineFreeAt(speed) <= Clock::now() + kPieceLead) WritePiece(speed);
 }
 
 void TerminalDevice::WritePiece(int speed) {
@@ -388,39 +401,72 @@ void TerminalDevice::WritePiece(int speed) {
     // cleared in the colour of the frame's most common blank.
     piece_.Fill(' ', MostCommonBlank(lastScreen_));
   }
-  const long long budget = static_cast<long long>(speed) / 10 * kPieceTime.count() / 1000;
-  long long cost = 0;
+  // Ten bits a byte on the line: eight, a start and a stop bit.
+  const std::size_t budget = static_cast<std::size_t>(speed) / 10 * static_cast<std::size_t>(kPieceTime.count()) / 1000;
+  std::size_t cost = 0;
   if (newFrame_) {
     newFrame_ = false;
-    if (const auto blankingBytes = BlankingFirstPays()) {
+    if (const auto blankingBytes = BlankingFirstPays(budget)) {
       piece_ = blanked_;
-      cost = static_cast<long long>(*blankingBytes);
+      cost = *blankingBytes;
     }
   }
-  const int colourChange = kColourChangeBytes[static_cast<int>(capabilities_.depth)];
+  const auto colourChange = static_cast<std::size_t>(ColourChangeBytes(capabilities_.depth));
+  const DrawingForms& forms = renderer_.Forms();
   int lastX = -1;
   int lastY = -1;
+  int lastCharacter = -1;
   int lastAttribute = -1;
+  int runLength = 0;
+  // Where the piece's cells on the row it is at begin, what the row held
+  // before them and what the piece cost before the row: a piece that has
+  // taken enough ends at the end of a row rather than inside one, where
+  // the renderer would have to cut its ways short.
+  int rowStartX = 0;
+  std::size_t costBeforeRow = 0;
+  std::array<std::uint8_t, kRowBytes> rowBefore{};
+  const auto end = [&](int x, int y) {
+    // The piece ends here, the cursor left where the next one starts.
+    output_.clear();
+    renderer_.Render(piece_, x, y, output_);
+    WriteRendered(piece_, x, y);
+  };
   for (int y = 1; y <= kScreenHeight; ++y) {
     for (int x = 1; x <= kScreenWidth; ++x) {
       const std::uint8_t character = lastScreen_.Character(x, y);
       const std::uint8_t attribute = lastScreen_.Attribute(x, y);
       if (piece_.Character(x, y) == character && piece_.Attribute(x, y) == attribute) continue;
-      const std::size_t glyphBytes = renderer_.Forms().glyphs[character].bytes.size();
-      long long cellCost = static_cast<long long>(std::max<std::size_t>(glyphBytes, 1));
-      if (y != lastY) cellCost += kMoveBytes;
-      else if (x != lastX + 1) cellCost += std::min(x - lastX - 1, kMoveBytes);  // or the cells between rewritten
-      if (attribute != lastAttribute) cellCost += colourChange;
+      const std::size_t glyphBytes = std::max<std::size_t>(forms.glyphs[character].bytes.size(), 1);
+      const bool repeats = IsBlank(character) ? forms.canEraseCharacters || forms.canRepeat
+                                              : (glyphBytes > 1 ? forms.canRepeatMultibyte : forms.canRepeat);
+      const bool again = y == lastY && x == lastX + 1 && character == lastCharacter && attribute == lastAttribute;
+      runLength = again ? runLength + 1 : 1;
+      std::size_t cellCost = glyphBytes;
+      if (again && repeats) {
+        cellCost = runLength == 2 ? kRepeatBytes : 0;
+      } else {
+        // A short way along the row is the cells between, rewritten.
+        if (y != lastY) cellCost += kMoveBytes;
+        else if (x != lastX + 1) cellCost += static_cast<std::size_t>(std::min(x - lastX - 1, kMoveBytes));
+        if (attribute != lastAttribute) cellCost += colourChange;
+      }
       if (lastY > 0 && cost + cellCost > budget) {
-        // The piece ends here, the cursor left where the next one starts.
-        output_.clear();
-        renderer_.Render(piece_, x, y, output_);
-        return WriteRendered(piece_, x, y);
+        if (y == lastY && costBeforeRow >= budget / 2) {
+          std::copy(rowBefore.begin(), rowBefore.end(), piece_.CellPointer(1, y));
+          return end(rowStartX, y);
+        }
+        return end(x, y);
+      }
+      if (y != lastY) {
+        rowStartX = x;
+        costBeforeRow = cost;
+        std::copy_n(piece_.CellPointer(1, y), kRowBytes, rowBefore.begin());
       }
       cost += cellCost;
       piece_.SetCell(x, y, character, attribute);
       lastX = x;
       lastY = y;
+      lastCharacter = character;
       lastAttribute = attribute;
     }
   }
@@ -428,7 +474,7 @@ void TerminalDevice::WritePiece(int speed) {
   WriteFrame();
 }
 
-std::optional<std::size_t> TerminalDevice::BlankingFirstPays() {
+std::optional<std::size_t> TerminalDevice::BlankingFirstPays(std::size_t budget) {
   // What changes on each row, from its first changed cell to its last, is
   // blanked as a page turned over would be (the blanks the frame has there
   // already as they will be).
@@ -438,13 +484,14 @@ std::optional<std::size_t> TerminalDevice::BlankingFirstPays() {
     int first = 0;
     int last = 0;
     for (int x = 1; x <= kScreenWidth; ++x) {
-      if (piece_.Character(x, y) == lastScreen_.Character(x, y) && piece_.Attribute(x, y) == lastScreen_.Attribute(x, y)) {
-        continue;
-      }
+      const bool same =
+          piece_.Character(x, y) == lastScreen_.Character(x, y) && piece_.Attribute(x, y) == lastScreen_.Attribute(x, y);
+      if (same) continue;
       if (first == 0) first = x;
       last = x;
     }
-    for (int x = first; x >= 1 && x <= last; ++x) {
+    if (first == 0) continue;
+    for (int x = first; x <= last; ++x) {
       const std::uint8_t character = lastScreen_.Character(x, y);
       if (IsBlank(character)) blanked_.SetCell(x, y, character, lastScreen_.Attribute(x, y));
       else blanked_.SetCell(x, y, ' ', blank);
@@ -465,6 +512,7 @@ std::optional<std::size_t> TerminalDevice::BlankingFirstPays() {
   Renderer direct = trial();
   direct.Render(lastScreen_, lastCursorX_, lastCursorY_, bytes);
   const std::size_t directBytes = bytes.size();
+  if (directBytes <= budget) return std::nullopt;  // it goes out in one piece
   bytes.clear();
   Renderer viaBlanks = trial();
   viaBlanks.Render(blanked_, lastCursorX_, lastCursorY_, bytes);

@@ -85,6 +85,8 @@ class TerminalDevice final : public ConsoleDevice {
   // When the bytes already written will have left a line of `speed`.
   std::chrono::steady_clock::time_point LineFreeAt(int speed);
   // The terminal's contents are unknown: the next frame is drawn whole.
+  // Every such news reaches the renderer through here, so that what was
+  // sent is forgotten with it.
   void ForgetShown();
   // Whether some of the last frame presented is still to be written.
   bool FrameUnsent() const;
@@ -103,7 +105,8 @@ class TerminalDevice final : public ConsoleDevice {
   // For the first piece of a frame that changes much: the bytes of
   // blanking first what changes (into blanked_), when the renderer finds
   // that the blanks and then the frame cost less than the frame alone.
-  std::optional<std::size_t> BlankingFirstPays();
+  // `budget`: a piece's bytes.
+  std::optional<std::size_t> BlankingFirstPays(std::size_t budget);
   // Waits until `until`, writing pieces of the frame meanwhile.
   void PauseUntil(std::chrono::steady_clock::time_point until);
 
