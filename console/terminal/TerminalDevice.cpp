@@ -345,7 +345,8 @@ void TerminalDevice::Present(const ScreenBuffer& screen, int cursorX, int cursor
   havePresented_ = true;
   frameDropped_ = false;
   newFrame_ = true;
-  WritePieces();
+  if (SlowLineSpeed() == 0) WriteFrame();
+  else WritePieces();
 }
 
 void TerminalDevice::ForgetShown() {
@@ -388,8 +389,9 @@ void TerminalDevice::WriteRendered(const ScreenBuffer& frame, int cursorX, int c
 }
 
 void TerminalDevice::WritePieces() {
+  if (!FrameUnsent()) return;
   const int speed = SlowLineSpeed();
-  if (speed == 0) return WriteFrame();
+  if (speed == 0) return WriteFrame();  // the line has become fast meanwhile
   while (FrameUnsent() && LineFreeAt(speed) <= Clock::now() + kPieceLead) WritePiece(speed);
 }
 

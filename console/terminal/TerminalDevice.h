@@ -96,7 +96,8 @@ class TerminalDevice final : public ConsoleDevice {
   void WriteRendered(const ScreenBuffer& frame, int cursorX, int cursorY);
   // On a slow line, writes what is left of the frame a piece at a time,
   // each once the line has nearly sent the one before; returns when the
-  // line is busy or the frame is out. On a fast line, writes it whole.
+  // line is busy or the frame is out. On a fast line, writes what is left
+  // whole.
   void WritePieces();
   // The next piece for a line of `speed`: the cells sent so far with as
   // many of the frame's changed cells, in reading order, as the line
