@@ -1,7 +1,6 @@
 #include "console/terminal/TerminalDevice.h"
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <chrono>
 #include <clocale>
@@ -42,15 +41,6 @@ constexpr auto kPieceTime = std::chrono::milliseconds(50);
 // The next piece is written this long before the line has sent the last,
 // so that the line never idles between them.
 constexpr auto kPieceLead = std::chrono::milliseconds(10);
-// What a piece's cells are reckoned to cost beside their characters: a
-// cursor move to a cell that does not follow the last, and a change of
-// colours (see ColourChangeBytes); a run of one cell over and over costs
-// its first and a repeat or an erase.
-constexpr int kMoveBytes = 7;
-constexpr std::size_t kRepeatBytes = 4;
-// Blanking first is taken while it costs no more than the frame whole and
-// one part in this many.
-constexpr std::size_t kBlankingMargin = 16;
 // The most keys held while the terminal takes no output: a storm of input
 // then costs no memory, and a break is still seen.
 constexpr std::size_t kMostKeysHeldWhileBlocked = 4096;
@@ -108,32 +98,6 @@ int OpenOutput() {
 unsigned char ControlKey(const termios& saved, int index) {
   const cc_t key = saved.c_cc[index];
   return key == _POSIX_VDISABLE ? 0 : static_cast<unsigned char>(key);
-}
-
-// About what a change of colours costs at `depth`: an SGR sequence with
-// both colours, truecolour's the longest.
-int ColourChangeBytes(ColourDepth depth) {
-  switch (depth) {
-    case ColourDepth::kTrueColour: return 38;
-    case ColourDepth::k256: return 22;
-    case ColourDepth::k16:
-    case ColourDepth::k8: return 12;
-    case ColourDepth::kMonochrome: return 8;
-  }
-  return 38;
-}
-
-bool IsBlank(std::uint8_t character) { return character == ' ' || character == 0 || character == 255; }
-
-// The attribute of the most common blank of `screen`; black when there is none.
-std::uint8_t MostCommonBlank(const ScreenBuffer& screen) {
-  int counts[256] = {};
-  for (int y = 1; y <= kScreenHeight; ++y) {
-    for (int x = 1; x <= kScreenWidth; ++x) {
-      if (IsBlank(screen.Character(x, y))) ++counts[screen.Attribute(x, y)];
-    }
-  }
-  return static_cast<std::uint8_t>(std::max_element(std::begin(counts), std::end(counts)) - std::begin(counts));
 }
 
 int MillisecondsSince(std::chrono::steady_clock::time_point start) {
@@ -343,7 +307,7 @@ void TerminalDevice::Present(const ScreenBuffer& screen, int cursorX, int cursor
   lastCursorX_ = cursorX;
   lastCursorY_ = cursorY;
   havePresented_ = true;
-  frameDropped_ = false;
+  frameUnsent_ = true;
   newFrame_ = true;
   if (SlowLineSpeed() == 0) WriteFrame();
   else WritePieces();
@@ -351,35 +315,28 @@ void TerminalDevice::Present(const ScreenBuffer& screen, int cursorX, int cursor
 
 void TerminalDevice::ForgetShown() {
   renderer_.Invalidate();
-  sentValid_ = false;
+  if (pieces_) pieces_->Forget();
 }
 
-bool TerminalDevice::FrameUnsent() const {
-  return ours_ && !tooSmall_ && havePresented_ && !frameDropped_ &&
-         (!sentValid_ || sent_ != lastScreen_ || sentCursorX_ != lastCursorX_ || sentCursorY_ != lastCursorY_);
-}
+bool TerminalDevice::FrameUnsent() const { return ours_ && !tooSmall_ && havePresented_ && frameUnsent_; }
 
 void TerminalDevice::WriteFrame() {
-  // Rendered even when it seems unchanged: the renderer may have been told
-  // that the terminal's contents are unknown.
-  if (!ours_ || tooSmall_ || !havePresented_ || frameDropped_) return;
+  if (!FrameUnsent()) return;
   output_.clear();
   renderer_.Render(lastScreen_, lastCursorX_, lastCursorY_, output_);
-  WriteRendered(lastScreen_, lastCursorX_, lastCursorY_);
+  if (pieces_) pieces_->SentWhole(lastScreen_, lastCursorX_, lastCursorY_);
+  frameUnsent_ = false;
+  WriteOutput();
 }
 
-void TerminalDevice::WriteRendered(const ScreenBuffer& frame, int cursorX, int cursorY) {
-  sent_ = frame;
-  sentCursorX_ = cursorX;
-  sentCursorY_ = cursorY;
-  sentValid_ = true;
+void TerminalDevice::WriteOutput() {
   if (output_.empty()) return;
   // A frame the terminal takes nothing of for too long, or that a break
-  // cuts short, is dropped; the terminal's contents are unknown then, and
-  // the next frame is drawn whole.
+  // cuts short, is dropped: no more of it is tried, the terminal's
+  // contents are unknown, and the next frame is drawn whole.
   if (!WriteAll(output_)) {
     ForgetShown();
-    frameDropped_ = true;
+    frameUnsent_ = false;
   }
   if (const int speed = SlowLineSpeed(); speed > 0) {
     // Ten bits a byte on the line: eight, a start and a stop bit.
@@ -392,138 +349,17 @@ void TerminalDevice::WritePieces() {
   if (!FrameUnsent()) return;
   const int speed = SlowLineSpeed();
   if (speed == 0) return WriteFrame();  // the line has become fast meanwhile
-  while (FrameUnsent() && LineFreeAt(speed) <= Clock::now() + kPieceLead) WritePiece(speed);
-}
-
-void TerminalDevice::WritePiece(int speed) {
-  if (sentValid_) {
-    piece_ = sent_;
-  } else {
-    // Nothing on the terminal is known: the piece starts from a screen
-    // cleared in the colour of the frame's most common blank.
-    piece_.Fill(' ', MostCommonBlank(lastScreen_));
-  }
-  // Ten bits a byte on the line: eight, a start and a stop bit.
-  const std::size_t budget = static_cast<std::size_t>(speed) / 10 * static_cast<std::size_t>(kPieceTime.count()) / 1000;
-  std::size_t cost = 0;
-  if (newFrame_) {
-    newFrame_ = false;
-    if (const auto blankingBytes = BlankingFirstPays(budget)) {
-      piece_ = blanked_;
-      cost = *blankingBytes;
-    }
-  }
-  const auto colourChange = static_cast<std::size_t>(ColourChangeBytes(capabilities_.depth));
-  const DrawingForms& forms = renderer_.Forms();
-  int lastX = -1;
-  int lastY = -1;
-  int lastCharacter = -1;
-  int lastAttribute = -1;
-  int runLength = 0;
-  // Where the piece's cells on the row it is at begin, what the row held
-  // before them and what the piece cost before the row: a piece that has
-  // taken enough ends at the end of a row rather than inside one, where
-  // the renderer would have to cut its ways short.
-  int rowStartX = 0;
-  std::size_t costBeforeRow = 0;
-  std::array<std::uint8_t, kRowBytes> rowBefore{};
-  const auto end = [&](int x, int y) {
-    // The piece ends here, the cursor left where the next one starts.
+  if (!pieces_) pieces_ = std::make_unique<FramePieces>();  // what was sent before is unknown to it
+  while (FrameUnsent() && LineFreeAt(speed) <= Clock::now() + kPieceLead) {
+    // What the line carries in a piece's time, ten bits a byte.
+    const auto budget = static_cast<std::size_t>(speed / 10 * kPieceTime.count() / 1000);
     output_.clear();
-    renderer_.Render(piece_, x, y, output_);
-    WriteRendered(piece_, x, y);
-  };
-  for (int y = 1; y <= kScreenHeight; ++y) {
-    for (int x = 1; x <= kScreenWidth; ++x) {
-      const std::uint8_t character = lastScreen_.Character(x, y);
-      const std::uint8_t attribute = lastScreen_.Attribute(x, y);
-      if (piece_.Character(x, y) == character && piece_.Attribute(x, y) == attribute) continue;
-      const std::size_t glyphBytes = std::max<std::size_t>(forms.glyphs[character].bytes.size(), 1);
-      const bool repeats = IsBlank(character) ? forms.canEraseCharacters || forms.canRepeat
-                                              : (glyphBytes > 1 ? forms.canRepeatMultibyte : forms.canRepeat);
-      const bool again = y == lastY && x == lastX + 1 && character == lastCharacter && attribute == lastAttribute;
-      runLength = again ? runLength + 1 : 1;
-      std::size_t cellCost = glyphBytes;
-      if (again && repeats) {
-        cellCost = runLength == 2 ? kRepeatBytes : 0;
-      } else {
-        // A short way along the row is the cells between, rewritten.
-        if (y != lastY) cellCost += kMoveBytes;
-        else if (x != lastX + 1) cellCost += static_cast<std::size_t>(std::min(x - lastX - 1, kMoveBytes));
-        if (attribute != lastAttribute) cellCost += colourChange;
-      }
-      if (lastY > 0 && cost + cellCost > budget) {
-        if (y == lastY && costBeforeRow >= budget / 2) {
-          std::copy(rowBefore.begin(), rowBefore.end(), piece_.CellPointer(1, y));
-          return end(rowStartX, y);
-        }
-        return end(x, y);
-      }
-      if (y != lastY) {
-        rowStartX = x;
-        costBeforeRow = cost;
-        std::copy_n(piece_.CellPointer(1, y), kRowBytes, rowBefore.begin());
-      }
-      cost += cellCost;
-      piece_.SetCell(x, y, character, attribute);
-      lastX = x;
-      lastY = y;
-      lastCharacter = character;
-      lastAttribute = attribute;
-    }
+    pieces_->RenderNext(renderer_, capabilities_.depth, budget, newFrame_, lastScreen_, lastCursorX_, lastCursorY_,
+                        output_);
+    newFrame_ = false;
+    if (pieces_->AllSent(lastScreen_, lastCursorX_, lastCursorY_)) frameUnsent_ = false;
+    WriteOutput();
   }
-  // The rest of the frame fits in one piece.
-  WriteFrame();
-}
-
-std::optional<std::size_t> TerminalDevice::BlankingFirstPays(std::size_t budget) {
-  // What changes on each row, from its first changed cell to its last, is
-  // blanked as a page turned over would be (the blanks the frame has there
-  // already as they will be).
-  blanked_ = piece_;
-  const std::uint8_t blank = MostCommonBlank(lastScreen_);
-  for (int y = 1; y <= kScreenHeight; ++y) {
-    int first = 0;
-    int last = 0;
-    for (int x = 1; x <= kScreenWidth; ++x) {
-      const bool same =
-          piece_.Character(x, y) == lastScreen_.Character(x, y) && piece_.Attribute(x, y) == lastScreen_.Attribute(x, y);
-      if (same) continue;
-      if (first == 0) first = x;
-      last = x;
-    }
-    if (first == 0) continue;
-    for (int x = first; x <= last; ++x) {
-      const std::uint8_t character = lastScreen_.Character(x, y);
-      if (IsBlank(character)) blanked_.SetCell(x, y, character, lastScreen_.Attribute(x, y));
-      else blanked_.SetCell(x, y, ' ', blank);
-    }
-  }
-  if (blanked_ == piece_) return std::nullopt;
-  // The renderer is asked which costs less: the frame at once, or the
-  // blanks first and the frame onto them. Two renderers of our own are
-  // brought to what the terminal shows, so that ours keeps its state.
-  const auto trial = [&] {
-    Renderer renderer(capabilities_.depth, renderer_.Forms());
-    if (columns_ > 0) renderer.SetTerminalSize(columns_, rows_);
-    std::string shown;
-    renderer.Render(piece_, sentCursorX_, sentCursorY_, shown);
-    return renderer;
-  };
-  std::string bytes;
-  Renderer direct = trial();
-  direct.Render(lastScreen_, lastCursorX_, lastCursorY_, bytes);
-  const std::size_t directBytes = bytes.size();
-  if (directBytes <= budget) return std::nullopt;  // it goes out in one piece
-  bytes.clear();
-  Renderer viaBlanks = trial();
-  viaBlanks.Render(blanked_, lastCursorX_, lastCursorY_, bytes);
-  const std::size_t blankingBytes = bytes.size();
-  viaBlanks.Render(lastScreen_, lastCursorX_, lastCursorY_, bytes);
-  // Pieces that overwrite the old frame cost a little more than the frame
-  // whole, which may clear the screen: the blanks win a near tie.
-  if (bytes.size() > directBytes + directBytes / kBlankingMargin) return std::nullopt;
-  return blankingBytes;
 }
 
 void TerminalDevice::PauseUntil(Clock::time_point until) {

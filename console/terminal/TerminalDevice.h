@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "console/ConsoleDevice.h"
+#include "console/terminal/FramePieces.h"
 #include "console/terminal/KeyDecoder.h"
 #include "console/terminal/Renderer.h"
 #include "console/terminal/TerminalCapabilities.h"
@@ -92,22 +93,13 @@ class TerminalDevice final : public ConsoleDevice {
   bool FrameUnsent() const;
   // Writes what is left of the last frame presented at once, whole.
   void WriteFrame();
-  // Writes `output_`, the bytes that bring the terminal to `frame`.
-  void WriteRendered(const ScreenBuffer& frame, int cursorX, int cursorY);
+  // Writes `output_`; a frame the terminal does not take is dropped.
+  void WriteOutput();
   // On a slow line, writes what is left of the frame a piece at a time,
   // each once the line has nearly sent the one before; returns when the
   // line is busy or the frame is out. On a fast line, writes what is left
   // whole.
   void WritePieces();
-  // The next piece for a line of `speed`: the cells sent so far with as
-  // many of the frame's changed cells, in reading order, as the line
-  // carries in a piece's time.
-  void WritePiece(int speed);
-  // For the first piece of a frame that changes much: the bytes of
-  // blanking first what changes (into blanked_), when the renderer finds
-  // that the blanks and then the frame cost less than the frame alone.
-  // `budget`: a piece's bytes.
-  std::optional<std::size_t> BlankingFirstPays(std::size_t budget);
   // Waits until `until`, writing pieces of the frame meanwhile.
   void PauseUntil(std::chrono::steady_clock::time_point until);
 
@@ -140,18 +132,14 @@ class TerminalDevice final : public ConsoleDevice {
   int lastCursorY_ = 1;
   bool havePresented_ = false;
   std::string leftModesReset_;  // what another program may have left on, reset
-  // What the terminal has been sent, when known: on a slow line a frame
-  // goes out in pieces, and a newer frame takes over from what the
-  // terminal shows at that moment, so what is shown never lags behind
-  // the keys by more than a piece.
-  ScreenBuffer sent_;
-  int sentCursorX_ = 0;
-  int sentCursorY_ = 0;
-  bool sentValid_ = false;
-  bool frameDropped_ = false;  // the terminal took nothing of it: no more tries until the next frame
-  bool newFrame_ = false;      // no piece of the frame presented last has been written
-  ScreenBuffer piece_;         // reused for each piece
-  ScreenBuffer blanked_;
+  // Some of the last frame presented is still to be written.
+  bool frameUnsent_ = false;
+  // On a slow line a frame goes out in pieces, and a newer frame takes
+  // over from what the terminal shows at that moment, so what is shown
+  // never lags behind the keys by more than a piece. Made for the first
+  // slow frame: a fast line never needs it.
+  std::unique_ptr<FramePieces> pieces_;
+  bool newFrame_ = false;  // no piece of the frame presented last has been written
   Clock::time_point lineFreeAt_;  // when what was written will have left
   std::optional<bool> pseudoTerminal_;  // whether the terminal tells its line's queue, once known
   std::string enterSequence_;
