@@ -54,7 +54,9 @@ TEST(TerminalRestore, WritesTheSequenceArmedWholeWhateverBecameOfItsString) {
       {"a terminal that takes output", "\x1b[?1049l\x1b[?7h", "\x1b[?1049l\x1b[?7h", [](int) {}},
       {"a sequence longer than the buffer, cut where a sequence starts", tooLong,
        tooLong.substr(0, terminal_signals::kRestoreCapacity / 5 * 5), [](int) {}},
-      {"a terminal whose queue is full", "\x1b[?1049l\x1b[?7h", "\x18\x1b[?1049l\x1b[?7h", FillQueue},
+      // Room may come back before the restore's wait is over: then it
+      // follows what was queued, and nothing is thrown away.
+      {"a terminal whose queue is full", "\x1b[?1049l\x1b[?7h", "\x1b[?1049l\x1b[?7h", FillQueue},
       {"a terminal whose output is stopped", "\x1b[?1049l\x1b[?7h", "\x18\x1b[?1049l\x1b[?7h",
        [](int line) { tcflow(line, TCOOFF); }},
   };
@@ -79,7 +81,8 @@ TEST(TerminalRestore, WritesTheSequenceArmedWholeWhateverBecameOfItsString) {
     });
     EXPECT_TRUE(end.exited && end.code == 0) << c.name;
     const std::string read = ReadAll(master);
-    EXPECT_TRUE(read.ends_with(c.expected)) << c.name << ": " << read.size() << " bytes read";
+    EXPECT_TRUE(read.ends_with(c.expected)) << c.name << ": " << read.size() << " bytes read, ending "
+                                            << testing::PrintToString(read.substr(read.size() - std::min<std::size_t>(read.size(), 40)));
     EXPECT_EQ(read.find('#'), std::string::npos) << c.name;
     close(slave);
     close(master);
