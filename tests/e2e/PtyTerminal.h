@@ -63,6 +63,8 @@ class PtyTerminal {
   void Settle(int quietMs = 100);
   // Waits for the program's end: its exit code, or 128 + signal.
   std::optional<int> WaitForExit(int timeoutMs = 10000);
+  // The same while the terminal takes none of the program's output.
+  std::optional<int> WaitForExitUnread(int timeoutMs = 10000);
 
   // The screen as libvterm shows it; rows and columns count from 1.
   Cell CellAt(int column, int row) const;
@@ -71,9 +73,16 @@ class PtyTerminal {
   int CursorRow() const;
 
   void Resize(int columns, int rows);
+  // Sets the line's speed, as `stty` does (see Options::lineSpeed).
+  void SetLineSpeed(int bitsPerSecond);
   // Stops the terminal taking the program's output, as a terminal's
   // flow control does (XOFF); and lets it go on.
   void StopOutput(bool stopped);
+  // Fills the queue of output to the terminal, as a terminal that has
+  // stopped reading (a stalled link) leaves it once the program has written
+  // enough: the program's next write finds no room. Returns the bytes
+  // queued; the terminal reads them, letters, when it reads again.
+  std::size_t FillOutputQueue();
   // Closes the terminal as a window that is closed does: the program's
   // reads end and its writes fail.
   void HangUp();
