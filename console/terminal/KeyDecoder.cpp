@@ -74,7 +74,7 @@ std::optional<std::vector<int>> AnswerNumbers(std::string_view text) {
       numbers.push_back(value);
       value = -1;
     } else if (c >= '0' && c <= '9') {
-      value = std::min(value < 0 ? 0 : value * 10 + (c - '0'), 1000000);
+      value = std::min((value < 0 ? 0 : value * 10) + (c - '0'), 1000000);
     } else {
       return std::nullopt;
     }

@@ -1,0 +1,132 @@
+// The menu asks the terminal once what it has, and draws with the forms it
+// proves: a terminal that answers gets them, one that answers nothing gets
+// the menu all the same, keys typed meanwhile are kept, and a terminal of
+// the DEC VT100's kind is sent none of the forms it cannot read.
+
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <string>
+
+#include "tests/e2e/EndToEnd.h"
+
+namespace e2e {
+namespace {
+
+// The probe's last question, DA1: what comes after it is drawing.
+constexpr std::string_view kLastQuestion = "\x1b[c";
+
+// The drawing forms beyond the baseline, as the renderer writes them:
+// repeat, column and row moves, erasing characters.
+const std::regex kBeyondTheBaseline(R"(\x1b\[[0-9]*[bGdX])");
+
+// What the program wrote after its probe (all it wrote, when it asked nothing).
+std::string AfterTheProbe(const PtyTerminal& terminal) {
+  const std::size_t last = terminal.Output().find(kLastQuestion);
+  return last == std::string::npos ? terminal.Output() : terminal.Output().substr(last + kLastQuestion.size());
+}
+
+class Probing : public ::testing::Test {
+ protected:
+  Probing() { disk.Write("Lyrix.INI", kWhiteOnBlackSettings); }
+  PtyTerminal::Options Options(PtyTerminal::Options::Answers answers) const {
+    PtyTerminal::Options options = ShelfOptions(disk);
+    options.answers = answers;
+    return options;
+  }
+  TempDisk disk = TempDisk({"shelf", "Sela", "Aldoria.doc"});
+};
+
+TEST_F(Probing, ATerminalThatProvesItsFormsIsDrawnWithThem) {
+  PtyTerminal terminal(Options(PtyTerminal::Options::Answers::kSent));
+  ASSERT_TRUE(MenuShown(terminal));
+  // libvterm repeats a UTF-8 character: the frame's double lines, repeated.
+  ASSERT_TRUE(terminal.WaitFor(
+      [&] { return std::regex_search(AfterTheProbe(terminal), std::regex(R"(\xe2\x95\x90\x1b\[[0-9]+b)")); }));
+  for (const int column : {2, 40, 78}) EXPECT_EQ(terminal.CellAt(column, 1).text, "\u2550") << column;
+  ASSERT_TRUE(ConfirmExit(terminal));
+  EXPECT_EQ(terminal.WaitForExit(), 0);
+}
+
+TEST_F(Probing, ATerminalThatAnswersNothingGetsTheMenuWithTheBaseline) {
+  PtyTerminal terminal(Options(PtyTerminal::Options::Answers::kNone));
+  ASSERT_TRUE(MenuShown(terminal));
+  terminal.Send("\x1b[B");
+  ASSERT_TRUE(EntryHighlighted(terminal, 2));
+  terminal.Send("1");
+  ASSERT_TRUE(terminal.WaitForText(24, "F1 - HELP"));
+  terminal.Send("\x1b");
+  ASSERT_TRUE(MenuShown(terminal));
+  ASSERT_TRUE(ConfirmExit(terminal));
+  EXPECT_EQ(terminal.WaitForExit(), 0);
+  EXPECT_FALSE(std::regex_search(AfterTheProbe(terminal), kBeyondTheBaseline));
+  EXPECT_EQ(terminal.ModesText(), FreshModes());
+}
+
+TEST_F(Probing, KeysTypedBeforeTheAnswersAreKeptAndNoAnswerActsAsAKey) {
+  PtyTerminal terminal(Options(PtyTerminal::Options::Answers::kHeld));
+  // The probe is out; a key comes before its answers and one after.
+  ASSERT_TRUE(terminal.WaitFor([&] { return terminal.Output().find(kLastQuestion) != std::string::npos; }));
+  terminal.Send("\x1b[B");
+  terminal.SendHeldAnswers();
+  terminal.Send("\x1b[B");
+  ASSERT_TRUE(MenuShown(terminal));
+  // The answers' digits, read as keys, would have chosen a collection.
+  EXPECT_TRUE(EntryHighlighted(terminal, 3));
+  terminal.Settle(300);
+  EXPECT_TRUE(MenuShown(terminal));
+  EXPECT_NE(terminal.RowText(20).find("Choice :  [ ]"), std::string::npos);
+  ASSERT_TRUE(ConfirmExit(terminal));
+  EXPECT_EQ(terminal.WaitForExit(), 0);
+}
+
+TEST_F(Probing, TheBaselineCanBeForced) {
+  PtyTerminal::Options options = Options(PtyTerminal::Options::Answers::kSent);
+  options.environment["POETRY_BASELINE"] = "1";
+  PtyTerminal terminal(options);
+  ASSERT_TRUE(MenuShown(terminal));
+  terminal.Send("6");
+  ASSERT_TRUE(terminal.WaitForText(23, "SELANTARA"));
+  terminal.Send("\x03");
+  ASSERT_TRUE(MenuShown(terminal));
+  ASSERT_TRUE(ConfirmExit(terminal));
+  EXPECT_EQ(terminal.WaitForExit(), 0);
+  EXPECT_EQ(terminal.Output().find("\x1b[6n"), std::string::npos) << "the terminal was asked";
+  EXPECT_FALSE(std::regex_search(terminal.Output(), kBeyondTheBaseline));
+}
+
+// Every path of the menu and the viewer on a terminal of the DEC VT100's
+// kind: nothing it cannot read, neither drawing forms its type does not
+// list (no column move under vt100 or vt220) nor the resets of xterm's and
+// the keyboard protocols' modes, which such a terminal shows as text.
+TEST_F(Probing, ATerminalOfTheVt100sKindGetsNoForeignForm) {
+  for (const char* type : {"vt100", "vt220"}) {
+    SCOPED_TRACE(type);
+    PtyTerminal::Options options = Options(PtyTerminal::Options::Answers::kSent);
+    options.environment["TERM"] = type;
+    PtyTerminal terminal(options);
+    ASSERT_TRUE(MenuShown(terminal));
+    terminal.Send("1");
+    ASSERT_TRUE(terminal.WaitForText(24, "F1 - HELP"));
+    terminal.Send("\x1b");
+    ASSERT_TRUE(MenuShown(terminal));
+    terminal.Send("6");
+    ASSERT_TRUE(terminal.WaitForText(23, "SELANTARA"));
+    terminal.Send(" ");
+    ASSERT_TRUE(terminal.WaitForText(3, "ONE"));
+    terminal.Send("\x03");
+    ASSERT_TRUE(MenuShown(terminal));
+    ASSERT_TRUE(ConfirmExit(terminal));
+    EXPECT_EQ(terminal.WaitForExit(), 0);
+    const std::string& sent = terminal.Output();
+    EXPECT_FALSE(std::regex_search(sent, kBeyondTheBaseline));
+    EXPECT_FALSE(std::regex_search(sent, std::regex(R"(\x1b\[[0-9]* q)"))) << "a cursor shape";
+    for (const std::string_view foreign :
+         {"\x1b[<", "\x1b[=", "\x1b[>", "\x1b[?2026", "\x1b*", "\x1b+", "\x1bP", "\x1b[?1000", "\x1b[?2004"}) {
+      EXPECT_EQ(sent.find(foreign), std::string::npos) << "sent " << foreign.substr(1);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace e2e
