@@ -44,9 +44,14 @@ constexpr int kReadsPerTake = 4;
 constexpr long kSpeakerTimerHz = 1193180;
 // Up a row, to its start, and that row blanked.
 constexpr std::string_view kEraseLineAbove = "\x1b[A\r\x1b[K";
-// How long the terminal has to answer the probe; a terminal that answers
-// nothing in this time keeps the baseline, and so does one that answers later.
+// How long the terminal has to answer the probe, once a slow line has
+// carried the questions; a terminal that answers nothing in this time keeps
+// the baseline, and so does one that answers later.
 constexpr auto kProbeTimeout = std::chrono::milliseconds(200);
+// How long the first frame waits for the answers on a fast line: a
+// terminal on this machine or near it answers well within it, and saves
+// the frame drawn twice; a reader sees no wait.
+constexpr auto kFirstFrameWait = std::chrono::milliseconds(20);
 // How long the rest of an answer may take once it has begun: a terminal
 // writes an answer whole, but a line may cut it.
 constexpr int kAnswerTimeoutMs = 200;
@@ -214,8 +219,13 @@ void TerminalDevice::StartProbe() {
   TerminalProbe probe(capabilities_, family_, linuxConsole_, LocaleIsUtf8());
   if (probe.Questions().empty()) return;
   WriteAll(probe.Questions());
+  probeStart_ = Clock::now();
+  probeDeadline_ = probeStart_ + kProbeTimeout;
+  if (const int speed = SlowLineSpeed(); speed > 0) {
+    // Ten bits a byte on the line: eight, a start and a stop bit.
+    probeDeadline_ += std::chrono::microseconds(static_cast<long long>(probe.Questions().size()) * 10 * 1000000 / speed);
+  }
   probe_ = std::move(probe);
-  probeDeadline_ = Clock::now() + kProbeTimeout;
   // The probe drew over the notice; the screen's first frame is drawn whole anyway.
   if (tooSmall_) ShowSizeNotice();
 }
@@ -248,19 +258,22 @@ void TerminalDevice::EndProbe() {
   terminal_signals::Arm(outputFd_, saved_, restoreSequence_);
 }
 
-void TerminalDevice::SettleProbe() {
+void TerminalDevice::AwaitProbe(Clock::time_point until) {
   while (probe_) {
     TakeInputBytes();
     if (!probe_) return;
-    const int left = MillisecondsUntil(probeDeadline_);
-    if (left == 0) {
+    if (Clock::now() >= probeDeadline_) {
       EndProbe();
       return;
     }
+    const int left = MillisecondsUntil(std::min(until, probeDeadline_));
+    if (left == 0) return;
     pollfd input{STDIN_FILENO, POLLIN, 0};
     poll(&input, 1, left);
   }
 }
+
+void TerminalDevice::SettleProbe() { AwaitProbe(probeDeadline_); }
 
 void TerminalDevice::GiveBack() {
   // The terminal keeps its size: it is ours again soon.
@@ -378,9 +391,11 @@ void TerminalDevice::Present(const ScreenBuffer& screen, int cursorX, int cursor
   lastCursorX_ = cursorX;
   lastCursorY_ = cursorY;
   havePresented_ = true;
-  // Answers already in change the forms of this very frame.
-  if (probe_) TakeInputBytes();
-  if (probe_ && Clock::now() >= probeDeadline_) EndProbe();
+  // The answers change the forms of this very frame when they are in
+  // time. On a slow line every frame waits for them: the line is carrying
+  // the questions anyway, and the baseline's frame would cost it several
+  // times the bytes.
+  if (probe_) AwaitProbe(SlowLineSpeed() > 0 ? probeDeadline_ : probeStart_ + kFirstFrameWait);
   repaintForForms_ = false;
   if (!ours_ || tooSmall_) return;
   const int speed = SlowLineSpeed();

@@ -74,6 +74,8 @@ class TerminalDevice final : public ConsoleDevice {
   // Takes what the answers proved: the forms for the next frame (drawn
   // whole), the resets the terminal reads.
   void EndProbe();
+  // Takes the answers that come until `until` or the probe's end.
+  void AwaitProbe(std::chrono::steady_clock::time_point until);
   // Before the terminal leaves us: waits, within the probe's time, for the
   // answers still to come, so that none reaches another program.
   void SettleProbe();
@@ -116,6 +118,7 @@ class TerminalDevice final : public ConsoleDevice {
   DrawingForms listedForms_;  // what the terminal database claims it has
   ModeForms modeForms_;       // the resets beyond its family's that it has shown it reads
   std::optional<TerminalProbe> probe_;  // while its answers are awaited
+  Clock::time_point probeStart_;
   Clock::time_point probeDeadline_;
   bool repaintForForms_ = false;  // the forms changed since the last frame was drawn
   std::vector<TerminalAnswer> answers_;  // reused for each read

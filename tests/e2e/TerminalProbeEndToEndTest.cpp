@@ -13,17 +13,40 @@
 namespace e2e {
 namespace {
 
-// The probe's last question, DA1: what comes after it is drawing.
+// The probe's first question under xterm's type, a repeat drawn at a known
+// place, and its last, DA1.
+constexpr std::string_view kFirstQuestion = "\x1b[2;1Hx";
 constexpr std::string_view kLastQuestion = "\x1b[c";
 
 // The drawing forms beyond the baseline, as the renderer writes them:
 // repeat, column and row moves, erasing characters.
 const std::regex kBeyondTheBaseline(R"(\x1b\[[0-9]*[bGdX])");
 
-// What the program wrote after its probe (all it wrote, when it asked nothing).
-std::string AfterTheProbe(const PtyTerminal& terminal) {
-  const std::size_t last = terminal.Output().find(kLastQuestion);
-  return last == std::string::npos ? terminal.Output() : terminal.Output().substr(last + kLastQuestion.size());
+// What the programs wrote but their probes: what they drew.
+std::string Drawn(const PtyTerminal& terminal) {
+  std::string drawn = terminal.Output();
+  for (std::size_t first = drawn.find(kFirstQuestion); first != std::string::npos; first = drawn.find(kFirstQuestion)) {
+    const std::size_t last = drawn.find(kLastQuestion, first);
+    drawn.erase(first, last == std::string::npos ? std::string::npos : last + kLastQuestion.size() - first);
+  }
+  return drawn;
+}
+
+// The menu, a pager page, the viewer's title and first page, the viewer
+// left by the break key and the menu by its exit question: every path
+// that draws. False where a screen did not come.
+bool WalkEveryPath(PtyTerminal& terminal) {
+  if (!MenuShown(terminal)) return false;
+  terminal.Send("1");
+  if (!terminal.WaitForText(24, "F1 - HELP")) return false;
+  terminal.Send("\x1b");
+  if (!MenuShown(terminal)) return false;
+  terminal.Send("6");
+  if (!terminal.WaitForText(23, "SELANTARA")) return false;
+  terminal.Send(" ");
+  if (!terminal.WaitForText(3, "ONE")) return false;
+  terminal.Send("\x03");
+  return MenuShown(terminal) && ConfirmExit(terminal) && terminal.WaitForExit() == 0;
 }
 
 class Probing : public ::testing::Test {
@@ -42,7 +65,7 @@ TEST_F(Probing, ATerminalThatProvesItsFormsIsDrawnWithThem) {
   ASSERT_TRUE(MenuShown(terminal));
   // libvterm repeats a UTF-8 character: the frame's double lines, repeated.
   ASSERT_TRUE(terminal.WaitFor(
-      [&] { return std::regex_search(AfterTheProbe(terminal), std::regex(R"(\xe2\x95\x90\x1b\[[0-9]+b)")); }));
+      [&] { return std::regex_search(Drawn(terminal), std::regex(R"(\xe2\x95\x90\x1b\[[0-9]+b)")); }));
   for (const int column : {2, 40, 78}) EXPECT_EQ(terminal.CellAt(column, 1).text, "\u2550") << column;
   ASSERT_TRUE(ConfirmExit(terminal));
   EXPECT_EQ(terminal.WaitForExit(), 0);
@@ -53,13 +76,8 @@ TEST_F(Probing, ATerminalThatAnswersNothingGetsTheMenuWithTheBaseline) {
   ASSERT_TRUE(MenuShown(terminal));
   terminal.Send("\x1b[B");
   ASSERT_TRUE(EntryHighlighted(terminal, 2));
-  terminal.Send("1");
-  ASSERT_TRUE(terminal.WaitForText(24, "F1 - HELP"));
-  terminal.Send("\x1b");
-  ASSERT_TRUE(MenuShown(terminal));
-  ASSERT_TRUE(ConfirmExit(terminal));
-  EXPECT_EQ(terminal.WaitForExit(), 0);
-  EXPECT_FALSE(std::regex_search(AfterTheProbe(terminal), kBeyondTheBaseline));
+  ASSERT_TRUE(WalkEveryPath(terminal));
+  EXPECT_FALSE(std::regex_search(Drawn(terminal), kBeyondTheBaseline));
   EXPECT_EQ(terminal.ModesText(), FreshModes());
 }
 
@@ -84,13 +102,7 @@ TEST_F(Probing, TheBaselineCanBeForced) {
   PtyTerminal::Options options = Options(PtyTerminal::Options::Answers::kSent);
   options.environment["POETRY_BASELINE"] = "1";
   PtyTerminal terminal(options);
-  ASSERT_TRUE(MenuShown(terminal));
-  terminal.Send("6");
-  ASSERT_TRUE(terminal.WaitForText(23, "SELANTARA"));
-  terminal.Send("\x03");
-  ASSERT_TRUE(MenuShown(terminal));
-  ASSERT_TRUE(ConfirmExit(terminal));
-  EXPECT_EQ(terminal.WaitForExit(), 0);
+  ASSERT_TRUE(WalkEveryPath(terminal));
   EXPECT_EQ(terminal.Output().find("\x1b[6n"), std::string::npos) << "the terminal was asked";
   EXPECT_FALSE(std::regex_search(terminal.Output(), kBeyondTheBaseline));
 }
@@ -105,20 +117,9 @@ TEST_F(Probing, ATerminalOfTheVt100sKindGetsNoForeignForm) {
     PtyTerminal::Options options = Options(PtyTerminal::Options::Answers::kSent);
     options.environment["TERM"] = type;
     PtyTerminal terminal(options);
-    ASSERT_TRUE(MenuShown(terminal));
-    terminal.Send("1");
-    ASSERT_TRUE(terminal.WaitForText(24, "F1 - HELP"));
-    terminal.Send("\x1b");
-    ASSERT_TRUE(MenuShown(terminal));
-    terminal.Send("6");
-    ASSERT_TRUE(terminal.WaitForText(23, "SELANTARA"));
-    terminal.Send(" ");
-    ASSERT_TRUE(terminal.WaitForText(3, "ONE"));
-    terminal.Send("\x03");
-    ASSERT_TRUE(MenuShown(terminal));
-    ASSERT_TRUE(ConfirmExit(terminal));
-    EXPECT_EQ(terminal.WaitForExit(), 0);
+    ASSERT_TRUE(WalkEveryPath(terminal));
     const std::string& sent = terminal.Output();
+    EXPECT_EQ(sent.find(kLastQuestion), std::string::npos) << "asked what it has nothing to prove";
     EXPECT_FALSE(std::regex_search(sent, kBeyondTheBaseline));
     EXPECT_FALSE(std::regex_search(sent, std::regex(R"(\x1b\[[0-9]* q)"))) << "a cursor shape";
     for (const std::string_view foreign :
