@@ -56,7 +56,10 @@ std::string ModesToText(const termios& modes) {
   char text[256];
   std::snprintf(text, sizeof text, "%x:%x:%x:%x", modes.c_iflag, modes.c_oflag, modes.c_cflag, modes.c_lflag);
   std::string result = text;
-  for (const cc_t c : modes.c_cc) result += ":" + std::to_string(c);
+  for (const cc_t c : modes.c_cc) {
+    result += ':';
+    result += std::to_string(c);
+  }
   return result;
 }
 
@@ -204,7 +207,7 @@ Cell PtyTerminal::CellAt(int column, int row) const {
   vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &raw);
   Cell cell;
   for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0; ++i) console::AppendUtf8(raw.chars[i], cell.text);
-  if (cell.text.empty()) cell.text = " ";
+  if (cell.text.empty()) cell.text.push_back(' ');
   const auto convert = [this](VTermColor colour) {
     Colour result;
     result.isDefault = VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour);
