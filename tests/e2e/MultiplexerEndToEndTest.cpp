@@ -18,7 +18,6 @@
 #include <memory>
 #include <optional>
 #include <ostream>
-#include <regex>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +61,15 @@ void RunQuietly(const std::string& command) {
   if (std::system((command + " >/dev/null 2>&1").c_str()) != 0) {
     // Nothing to do: it only tidies up after a test.
   }
+}
+
+// The word after `label` in `text`, up to a blank or "]"; empty when
+// there is none.
+std::string WordAfter(const std::string& text, const std::string& label) {
+  const std::size_t start = text.find(label);
+  if (start == std::string::npos) return {};
+  const std::size_t from = start + label.size();
+  return text.substr(from, text.find_first_of(" \t\r\n]", from) - from);
 }
 
 // The terminal of the reader: libvterm under xterm's type.
@@ -166,17 +174,18 @@ class Mosh final : public Multiplexer {
       while (std::fgets(buffer, sizeof buffer, server) != nullptr) said += buffer;
       pclose(server);
     }
-    std::smatch connect;
-    std::smatch pid;
-    if (std::regex_search(said, pid, std::regex(R"(pid = (\d+))"))) serverPid_ = std::stoi(pid[1]);
-    if (!std::regex_search(said, connect, std::regex(R"(MOSH CONNECT (\d+) (\S+))"))) {
+    // "MOSH CONNECT port key", and "[mosh-server detached, pid = N]".
+    const std::string port = WordAfter(said, "MOSH CONNECT ");
+    const std::string key = WordAfter(said, "MOSH CONNECT " + port + " ");
+    if (const std::string pid = WordAfter(said, "pid = "); !pid.empty()) serverPid_ = std::atoi(pid.c_str());
+    if (port.empty() || key.empty()) {
       ADD_FAILURE() << "mosh-server did not start: " << said;
       return nullptr;
     }
     PtyTerminal::Options options;
-    options.command = {FindProgram("mosh-client"), "127.0.0.1", connect[1]};
+    options.command = {FindProgram("mosh-client"), "127.0.0.1", port};
     options.environment = ReadersEnvironment();
-    options.environment["MOSH_KEY"] = connect[2];
+    options.environment["MOSH_KEY"] = key;
     // What the reader types is shown when the menu draws it, never guessed.
     options.environment["MOSH_PREDICTION_DISPLAY"] = "never";
     return std::make_unique<PtyTerminal>(options);

@@ -5,8 +5,9 @@
 
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 #include "tests/e2e/EndToEnd.h"
 
@@ -18,9 +19,24 @@ namespace {
 constexpr std::string_view kFirstQuestion = "\x1b[2;1Hx";
 constexpr std::string_view kLastQuestion = "\x1b[c";
 
+// Whether `bytes` hold `before`, then a CSI sequence of a number (or
+// none) that ends in one of `finals`.
+bool HasCountedSequence(std::string_view bytes, std::string_view before,
+                        std::initializer_list<std::string_view> finals) {
+  const std::string opening = std::string(before) + "\x1b[";
+  for (std::size_t at = bytes.find(opening); at != std::string_view::npos; at = bytes.find(opening, at + 1)) {
+    std::size_t end = at + opening.size();
+    while (end < bytes.size() && bytes[end] >= '0' && bytes[end] <= '9') ++end;
+    for (const std::string_view final : finals) {
+      if (bytes.substr(end).starts_with(final)) return true;
+    }
+  }
+  return false;
+}
+
 // The drawing forms beyond the baseline, as the renderer writes them:
 // repeat, column and row moves, erasing characters.
-const std::regex kBeyondTheBaseline(R"(\x1b\[[0-9]*[bGdX])");
+bool HasFormBeyondTheBaseline(std::string_view bytes) { return HasCountedSequence(bytes, "", {"b", "G", "d", "X"}); }
 
 // What the programs wrote but their probes: what they drew.
 std::string Drawn(const PtyTerminal& terminal) {
@@ -65,7 +81,7 @@ TEST_F(Probing, ATerminalThatProvesItsFormsIsDrawnWithThem) {
   ASSERT_TRUE(MenuShown(terminal));
   // libvterm repeats a UTF-8 character: the frame's double lines, repeated.
   ASSERT_TRUE(terminal.WaitFor(
-      [&] { return std::regex_search(Drawn(terminal), std::regex(R"(\xe2\x95\x90\x1b\[[0-9]+b)")); }));
+      [&] { return HasCountedSequence(Drawn(terminal), "\xe2\x95\x90", {"b"}); }));
   for (const int column : {2, 40, 78}) EXPECT_EQ(terminal.CellAt(column, 1).text, "\u2550") << column;
   ASSERT_TRUE(ConfirmExit(terminal));
   EXPECT_EQ(terminal.WaitForExit(), 0);
@@ -77,7 +93,7 @@ TEST_F(Probing, ATerminalThatAnswersNothingGetsTheMenuWithTheBaseline) {
   terminal.Send("\x1b[B");
   ASSERT_TRUE(EntryHighlighted(terminal, 2));
   ASSERT_TRUE(WalkEveryPath(terminal));
-  EXPECT_FALSE(std::regex_search(Drawn(terminal), kBeyondTheBaseline));
+  EXPECT_FALSE(HasFormBeyondTheBaseline(Drawn(terminal)));
   EXPECT_EQ(terminal.ModesText(), FreshModes());
 }
 
@@ -104,7 +120,7 @@ TEST_F(Probing, TheBaselineCanBeForced) {
   PtyTerminal terminal(options);
   ASSERT_TRUE(WalkEveryPath(terminal));
   EXPECT_EQ(terminal.Output().find("\x1b[6n"), std::string::npos) << "the terminal was asked";
-  EXPECT_FALSE(std::regex_search(terminal.Output(), kBeyondTheBaseline));
+  EXPECT_FALSE(HasFormBeyondTheBaseline(terminal.Output()));
 }
 
 // Every path of the menu and the viewer on a terminal of the DEC VT100's
@@ -120,8 +136,8 @@ TEST_F(Probing, ATerminalOfTheVt100sKindGetsNoForeignForm) {
     ASSERT_TRUE(WalkEveryPath(terminal));
     const std::string& sent = terminal.Output();
     EXPECT_EQ(sent.find(kLastQuestion), std::string::npos) << "asked what it has nothing to prove";
-    EXPECT_FALSE(std::regex_search(sent, kBeyondTheBaseline));
-    EXPECT_FALSE(std::regex_search(sent, std::regex(R"(\x1b\[[0-9]* q)"))) << "a cursor shape";
+    EXPECT_FALSE(HasFormBeyondTheBaseline(sent));
+    EXPECT_FALSE(HasCountedSequence(sent, "", {" q"})) << "a cursor shape";
     for (const std::string_view foreign :
          {"\x1b[<", "\x1b[=", "\x1b[>", "\x1b[?2026", "\x1b*", "\x1b+", "\x1bP", "\x1b[?1000", "\x1b[?2004"}) {
       EXPECT_EQ(sent.find(foreign), std::string::npos) << "sent " << foreign.substr(1);
