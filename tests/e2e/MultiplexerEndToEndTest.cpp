@@ -210,14 +210,22 @@ std::string Seen(const PtyTerminal& terminal, bool cursor) {
       const Cell cell = terminal.CellAt(column, row);
       const Colour& text = cell.reverse ? cell.background : cell.foreground;
       const Colour& background = cell.reverse ? cell.foreground : cell.background;
-      looks += " " + colour(background);
-      if (cell.text != " ") looks += "/" + colour(text) + (cell.bold ? "b" : "");
-      if (cell.blink) looks += "k";
+      looks += ' ';
+      looks += colour(background);
+      if (cell.text != " ") {
+        looks += '/';
+        looks += colour(text);
+        if (cell.bold) looks += 'b';
+      }
+      if (cell.blink) looks += 'k';
     }
-    seen += terminal.RowText(row) + "\n" + looks + "\n";
+    seen += terminal.RowText(row);
+    seen += '\n';
+    seen += looks;
+    seen += '\n';
   }
-  if (!cursor) return seen;
-  return seen + "cursor " + std::to_string(terminal.CursorColumn()) + "," + std::to_string(terminal.CursorRow()) + "\n";
+  if (cursor) seen += "cursor " + std::to_string(terminal.CursorColumn()) + "," + std::to_string(terminal.CursorRow()) + "\n";
+  return seen;
 }
 
 // Where two pictures first differ, for the failure message.

@@ -116,7 +116,7 @@ TEST_F(Probing, KeysTypedBeforeTheAnswersAreKeptAndNoAnswerActsAsAKey) {
 
 TEST_F(Probing, TheBaselineCanBeForced) {
   PtyTerminal::Options options = Options(PtyTerminal::Options::Answers::kSent);
-  options.environment["POETRY_BASELINE"] = "1";
+  options.environment.emplace("POETRY_BASELINE", "1");
   PtyTerminal terminal(options);
   ASSERT_TRUE(WalkEveryPath(terminal));
   EXPECT_EQ(terminal.Output().find("\x1b[6n"), std::string::npos) << "the terminal was asked";
