@@ -223,7 +223,8 @@ void TerminalDevice::StartProbe() {
   probeDeadline_ = probeStart_ + kProbeTimeout;
   if (const int speed = SlowLineSpeed(); speed > 0) {
     // Ten bits a byte on the line: eight, a start and a stop bit.
-    probeDeadline_ += std::chrono::microseconds(static_cast<long long>(probe.Questions().size()) * 10 * 1000000 / speed);
+    const auto bytes = static_cast<long long>(probe.Questions().size());
+    probeDeadline_ += std::chrono::microseconds(bytes * 10 * 1000000 / speed);
   }
   probe_ = std::move(probe);
   // The probe drew over the notice; the screen's first frame is drawn whole anyway.

@@ -124,9 +124,14 @@ class Screen final : public Multiplexer {
     chmod(directory_.Path().c_str(), 0700);  // screen's sockets must be private
   }
   ~Screen() override {
-    if (started_) RunQuietly("SCREENDIR=" + Quoted(directory_.Path()) + " " + FindProgram("screen") + " -S " + session_ + " -X quit");
+    if (started_) {
+      RunQuietly("SCREENDIR=" + Quoted(directory_.Path()) + " " + FindProgram("screen") + " -S " + session_ +
+                 " -X quit");
+    }
   }
-  std::string Missing() const override { return FindProgram("screen").empty() ? "GNU screen is not installed" : ""; }
+  std::string Missing() const override {
+    return FindProgram("screen").empty() ? "GNU screen is not installed" : "";
+  }
   std::unique_ptr<PtyTerminal> Start(const TempDisk& disk) override {
     // Its defaults, said out loud: erasing in the default background.
     directory_.Write("screenrc", "startup_message off\ndefbce off\nhardstatus off\nmaptimeout 10\n");
@@ -224,7 +229,9 @@ std::string Seen(const PtyTerminal& terminal, bool cursor) {
     seen += looks;
     seen += '\n';
   }
-  if (cursor) seen += "cursor " + std::to_string(terminal.CursorColumn()) + "," + std::to_string(terminal.CursorRow()) + "\n";
+  if (cursor) {
+    seen += "cursor " + std::to_string(terminal.CursorColumn()) + "," + std::to_string(terminal.CursorRow()) + "\n";
+  }
   return seen;
 }
 
