@@ -76,6 +76,8 @@ std::optional<TerminalCapabilities> ReadTerminalCapabilities(std::string& error)
     capabilities.canRepeat = !StringCapability("rep").empty();
     capabilities.canMoveToColumn = !StringCapability("hpa").empty();
     capabilities.canMoveToRow = !StringCapability("vpa").empty();
+    capabilities.canShapeCursor = !StringCapability("Ss").empty();
+    capabilities.reportsMouse = !StringCapability("kmous").empty();
   }
   del_curterm(cur_term);
   if (!canMoveCursor) {

@@ -52,6 +52,17 @@ constexpr int kReadsPerTake = 4;
 constexpr long kSpeakerTimerHz = 1193180;
 // Up a row, to its start, and that row blanked.
 constexpr std::string_view kEraseLineAbove = "\x1b[A\r\x1b[K";
+// How long the terminal has to answer the probe, once a slow line has
+// carried the questions; a terminal that answers nothing in this time keeps
+// the baseline, and so does one that answers later.
+constexpr auto kProbeTimeout = std::chrono::milliseconds(200);
+// How long the first frame waits for the answers on a fast line: a
+// terminal on this machine or near it answers well within it, and saves
+// the frame drawn twice; a reader sees no wait.
+constexpr auto kFirstFrameWait = std::chrono::milliseconds(20);
+// How long the rest of an answer may take once it has begun: a terminal
+// writes an answer whole, but a line may cut it.
+constexpr int kAnswerTimeoutMs = 200;
 
 termios RawModes(const termios& saved) {
   termios raw = saved;
@@ -105,6 +116,26 @@ int MillisecondsSince(std::chrono::steady_clock::time_point start) {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
+int MillisecondsUntil(std::chrono::steady_clock::time_point end) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+  return static_cast<int>(std::max<long long>(left, 0));
+}
+
+// POETRY_BASELINE=1: the reader keeps to the forms every terminal of the
+// VT100's kind has, and the terminal is asked nothing.
+bool BaselineForced() {
+  const char* value = std::getenv("POETRY_BASELINE");
+  return value != nullptr && *value != '\0' && std::string_view(value) != "0";
+}
+
+// Only the flags, since the glyphs and line-drawing strings never change.
+bool SameFlags(const DrawingForms& a, const DrawingForms& b) {
+  return a.erasesInBackground == b.erasesInBackground && a.canEraseToRowEnd == b.canEraseToRowEnd &&
+         a.canEraseBelow == b.canEraseBelow && a.canEraseCharacters == b.canEraseCharacters &&
+         a.canRepeat == b.canRepeat && a.canRepeatMultibyte == b.canRepeatMultibyte &&
+         a.canMoveToColumn == b.canMoveToColumn && a.canMoveToRow == b.canMoveToRow;
+}
+
 }  // namespace
 
 std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::string& error) {
@@ -124,23 +155,26 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::string& error) {
   }
   const bool linuxConsole = IsLinuxConsole();
   const char* term = std::getenv("TERM");
-  const bool linuxConsoleType = linuxConsole || IsLinuxConsoleType(term == nullptr ? "" : term);
-  std::unique_ptr<TerminalDevice> device(
-      new TerminalDevice(saved, *capabilities, linuxConsole, linuxConsoleType, OpenOutput()));
+  const TerminalFamily family = FamilyOf(term == nullptr ? "" : term, linuxConsole, *capabilities);
+  std::unique_ptr<TerminalDevice> device(new TerminalDevice(saved, *capabilities, linuxConsole, family, OpenOutput()));
   device->EnterOurModes("");
+  device->StartProbe();
   return device;
 }
 
 TerminalDevice::TerminalDevice(const termios& saved, const TerminalCapabilities& capabilities, bool linuxConsole,
-                               bool linuxConsoleType, int outputFd)
+                               TerminalFamily family, int outputFd)
     : saved_(saved),
       capabilities_(capabilities),
-      renderer_(capabilities.depth,
-                ListedForms(capabilities, GlyphTable::ForCurrentLocale(capabilities.lineDrawingMap))),
+      renderer_(capabilities.depth),
       escapeTimeoutMs_(EscapeTimeout()),
       linuxConsole_(linuxConsole),
-      linuxConsoleType_(linuxConsoleType),
+      family_(family),
+      listedForms_(ListedForms(capabilities, GlyphTable::ForCurrentLocale(capabilities.lineDrawingMap))),
       outputFd_(outputFd) {
+  // The first frames are drawn with what every terminal of the VT100's
+  // kind has; the probe may show more.
+  renderer_.SetForms(BaselineForms(listedForms_));
   if (!LocaleIsUtf8()) decoder_.UseSingleByteCharacterSet(HighBytesOfCurrentLocale());
   BuildSequences();
   terminal_signals::InstallHandlers();
@@ -153,7 +187,7 @@ TerminalDevice::~TerminalDevice() {
 
 void TerminalDevice::BuildSequences() {
   const TerminalCapabilities& c = capabilities_;
-  leftModesReset_ = ResetLeftModes(c, linuxConsoleType_);
+  leftModesReset_ = ResetLeftModes(c, family_, modeForms_);
   // The alternate screen with nothing left on that a program before us set,
   // autowrap off, the cursor shown, the line-drawing set made available; an
   // underline cursor as on the PC where the terminal knows cursor shapes.
@@ -162,7 +196,7 @@ void TerminalDevice::BuildSequences() {
   enterSequence_ += kResetMargins;
   enterSequence_ += c.lineDrawingOff + c.enableLineDrawing;
   enterSequence_ += Or(c.autowrapOff, "\x1b[?7l") + Or(c.cursorNormal, "\x1b[?25h");
-  if (!linuxConsoleType_) enterSequence_ += "\x1b[3 q";
+  if (modeForms_.cursorShape) enterSequence_ += kUnderlineCursor;
 
   // Colours, character sets, autowrap, the cursor and its shape as the
   // terminal's own, and every mode we may have been left with off.
@@ -188,6 +222,69 @@ void TerminalDevice::EnterOurModes(std::string_view first) {
   CheckSize(false);
 }
 
+void TerminalDevice::StartProbe() {
+  if (BaselineForced()) return;
+  TerminalProbe probe(capabilities_, family_, linuxConsole_, LocaleIsUtf8());
+  if (probe.Questions().empty()) return;
+  WriteAll(probe.Questions());
+  probeStart_ = Clock::now();
+  probeDeadline_ = probeStart_ + kProbeTimeout;
+  if (const int speed = SlowLineSpeed(); speed > 0) {
+    // Ten bits a byte on the line: eight, a start and a stop bit.
+    const auto bytes = static_cast<long long>(probe.Questions().size());
+    probeDeadline_ += std::chrono::microseconds(bytes * 10 * 1000000 / speed);
+  }
+  probe_ = std::move(probe);
+  // The probe drew over the notice; the screen's first frame is drawn whole anyway.
+  if (tooSmall_) ShowSizeNotice();
+}
+
+void TerminalDevice::TakeProbeAnswers() {
+  answers_.clear();
+  decoder_.TakeAnswers(answers_);
+  if (!probe_) return;
+  for (const TerminalAnswer& answer : answers_) probe_->Take(answer);
+  if (probe_->Answered() || Clock::now() >= probeDeadline_) EndProbe();
+}
+
+void TerminalDevice::EndProbe() {
+  const TerminalProbe probe = std::move(*probe_);
+  probe_.reset();
+  const DrawingForms forms = probe.Forms(listedForms_);
+  if (!SameFlags(forms, renderer_.Forms())) {
+    renderer_.SetForms(forms);
+    ForgetShown();
+    repaintForForms_ = true;
+  }
+  const ModeForms modes = probe.Modes();
+  if (modes == modeForms_) return;
+  modeForms_ = modes;
+  BuildSequences();
+  if (!ours_) return;
+  // What a program before us may have left of these is reset now.
+  std::string resets = ProvenModeResets(modeForms_);
+  if (modeForms_.cursorShape) resets += kUnderlineCursor;
+  WriteAll(resets);
+  terminal_signals::Arm(outputFd_, saved_, restoreSequence_);
+}
+
+void TerminalDevice::AwaitProbe(Clock::time_point until) {
+  while (probe_) {
+    TakeInputBytes();
+    if (!probe_) return;
+    if (Clock::now() >= probeDeadline_) {
+      EndProbe();
+      return;
+    }
+    const int left = MillisecondsUntil(std::min(until, probeDeadline_));
+    if (left == 0) return;
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    poll(&input, 1, left);
+  }
+}
+
+void TerminalDevice::SettleProbe() { AwaitProbe(probeDeadline_); }
+
 void TerminalDevice::GiveBack() {
   // The terminal keeps its size: it is ours again soon.
   terminal_signals::Arm(outputFd_, saved_, handOverSequence_);
@@ -195,6 +292,7 @@ void TerminalDevice::GiveBack() {
 }
 
 void TerminalDevice::Release() {
+  SettleProbe();
   WriteFrame();
   SilenceSpeaker();
   GiveBack();
@@ -236,6 +334,7 @@ void TerminalDevice::Reacquire(bool programEndedByBreak) {
 
 void TerminalDevice::Finish(bool afterBreak) {
   if (!ours_) return;
+  SettleProbe();
   // After a break the screen is left at once, unfinished.
   if (!afterBreak) WriteFrame();
   SilenceSpeaker();
@@ -307,6 +406,12 @@ void TerminalDevice::Present(const ScreenBuffer& screen, int cursorX, int cursor
   lastCursorX_ = cursorX;
   lastCursorY_ = cursorY;
   havePresented_ = true;
+  // The answers change the forms of this very frame when they are in
+  // time. On a slow line every frame waits for them: the line is carrying
+  // the questions anyway, and the baseline's frame would cost it several
+  // times the bytes.
+  if (probe_) AwaitProbe(SlowLineSpeed() > 0 ? probeDeadline_ : probeStart_ + kFirstFrameWait);
+  repaintForForms_ = false;
   frameUnsent_ = true;
   newFrame_ = true;
   if (SlowLineSpeed() == 0) WriteFrame();
@@ -401,6 +506,7 @@ std::chrono::steady_clock::time_point TerminalDevice::LineFreeAt(int speed) {
 }
 
 void TerminalDevice::Suspend() {
+  SettleProbe();
   GiveBack();
   ours_ = false;
   signal(SIGTSTP, SIG_DFL);
@@ -459,6 +565,7 @@ void TerminalDevice::TakeInputBytes() {
     }
     decoder_.Feed(std::string_view(buffer + start, static_cast<std::size_t>(n) - start), readAhead_);
     if (decoder_.HasPending()) pendingSince_ = Clock::now();
+    TakeProbeAnswers();
     // Byte 3 is the break key even where the settings give it no job.
     const auto breaks = std::erase_if(readAhead_, [](const InputEvent& e) { return e.kind == InputEvent::Kind::kBreak; });
     if (breaks > 0) breakPending_ = true;
@@ -473,6 +580,8 @@ void TerminalDevice::ReadInput(std::vector<InputEvent>& events, bool wait) {
     if (terminal_signals::TakeResize()) CheckSize(true);
 
     TakeInputBytes();
+    if (probe_ && Clock::now() >= probeDeadline_) EndProbe();
+    if (repaintForForms_) Repaint();
     if (breakPending_) {
       breakPending_ = false;
       breakTaken_ = true;
@@ -489,7 +598,8 @@ void TerminalDevice::ReadInput(std::vector<InputEvent>& events, bool wait) {
     // An unfinished sequence that has waited long enough is what it is: a
     // lone Esc, say. Checked here too, for programs that poll for keys.
     const int waited = MillisecondsSince(pendingSince_);
-    if (decoder_.HasPending() && waited >= escapeTimeoutMs_) decoder_.Flush(readAhead_);
+    const int pendingTimeoutMs = decoder_.PendingIsAnswer() ? kAnswerTimeoutMs : escapeTimeoutMs_;
+    if (decoder_.HasPending() && waited >= pendingTimeoutMs) decoder_.Flush(readAhead_);
     // No key acts on a screen the reader cannot see.
     if (tooSmall_) readAhead_.clear();
     events.insert(events.end(), readAhead_.begin(), readAhead_.end());
@@ -498,7 +608,12 @@ void TerminalDevice::ReadInput(std::vector<InputEvent>& events, bool wait) {
 
     WritePieces();
     pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::WakeDescriptor(), POLLIN, 0}};
-    int timeout = decoder_.HasPending() ? std::max(escapeTimeoutMs_ - waited, 0) : -1;
+    int timeout = decoder_.HasPending() ? std::max(pendingTimeoutMs - waited, 0) : -1;
+    if (probe_) {
+      // Wake when the probe's time is up, to draw with what it proved.
+      const int untilDeadline = MillisecondsUntil(probeDeadline_);
+      timeout = timeout < 0 ? untilDeadline : std::min(timeout, untilDeadline);
+    }
     if (FrameUnsent()) {
       // Wake when the line is nearly free, for the frame's next piece.
       const auto untilFree =

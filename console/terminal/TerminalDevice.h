@@ -12,6 +12,8 @@
 #include "console/terminal/KeyDecoder.h"
 #include "console/terminal/Renderer.h"
 #include "console/terminal/TerminalCapabilities.h"
+#include "console/terminal/TerminalModes.h"
+#include "console/terminal/TerminalProbe.h"
 
 namespace console {
 
@@ -19,7 +21,9 @@ namespace console {
 // drawn on the alternate screen with autowrap off, in the character set of
 // the reader's locale; keys decoded, the break, suspend and quit keys read
 // as bytes and acted on here (no signal reaches the programs that started
-// us); frames rendered as the difference to what the terminal shows, and
+// us); frames rendered as the difference to what the terminal shows, with
+// the forms every terminal of the VT100's kind has until the terminal has
+// shown more (TerminalProbe.h; POETRY_BASELINE=1 keeps to those), and
 // the terminal restored on every way out. It owns the terminal for the
 // whole run, so there is one of it: it can be neither copied nor moved.
 class TerminalDevice final : public ConsoleDevice {
@@ -60,8 +64,22 @@ class TerminalDevice final : public ConsoleDevice {
 
  private:
   TerminalDevice(const termios& saved, const TerminalCapabilities& capabilities, bool linuxConsole,
-                 bool linuxConsoleType, int outputFd);
+                 TerminalFamily family, int outputFd);
   void BuildSequences();
+  // Asks the terminal what it has, on our own screen, unless the reader
+  // keeps to the baseline; the answers come in as input.
+  void StartProbe();
+  // Hands the answers the decoder kept to the probe; ends it once all are
+  // in or its time is up.
+  void TakeProbeAnswers();
+  // Takes what the answers proved: the forms for the next frame (drawn
+  // whole), the resets the terminal reads.
+  void EndProbe();
+  // Takes the answers that come until `until` or the probe's end.
+  void AwaitProbe(std::chrono::steady_clock::time_point until);
+  // Before the terminal leaves us: waits, within the probe's time, for the
+  // answers still to come, so that none reaches another program.
+  void SettleProbe();
   // `first` is written before our modes, on the reader's own screen.
   void EnterOurModes(std::string_view first);
   // Turns the speaker off; not virtual, so that the destructor can use it.
@@ -112,7 +130,14 @@ class TerminalDevice final : public ConsoleDevice {
   Clock::time_point lastInputCheck_;  // the last look for a break while drawing
   int escapeTimeoutMs_;
   bool linuxConsole_;      // the Linux console itself: its speaker is ours
-  bool linuxConsoleType_;  // it, or TERM names its type: it reads no more than the Linux console reads
+  TerminalFamily family_;  // which resets it reads
+  DrawingForms listedForms_;  // what the terminal database claims it has
+  ModeForms modeForms_;       // the resets beyond its family's that it has shown it reads
+  std::optional<TerminalProbe> probe_;  // while its answers are awaited
+  Clock::time_point probeStart_;
+  Clock::time_point probeDeadline_;
+  bool repaintForForms_ = false;  // the forms changed since the last frame was drawn
+  std::vector<TerminalAnswer> answers_;  // reused for each read
   int outputFd_;  // our own descriptor of the terminal, never blocking for good
   std::vector<InputEvent> readAhead_;  // keys decoded but not yet handed out
   bool breakPending_ = false;

@@ -37,8 +37,19 @@ int Remaining(Clock::time_point deadline) {
 void PtyTerminal::ForwardOutput(const char* bytes, size_t length, void* user) {
   // libvterm's answers to queries go back to the program, as a terminal's do.
   PtyTerminal& terminal = *static_cast<PtyTerminal*>(user);
-  if (terminal.captured_ != nullptr) terminal.captured_->append(bytes, length);
-  else if (terminal.master_ >= 0) console::WriteAll(terminal.master_, std::string_view(bytes, length));
+  if (terminal.captured_ != nullptr) {
+    terminal.captured_->append(bytes, length);
+  } else if (terminal.answers_ == Options::Answers::kHeld) {
+    terminal.heldAnswers_.append(bytes, length);
+  } else if (terminal.answers_ == Options::Answers::kSent && terminal.master_ >= 0) {
+    console::WriteAll(terminal.master_, std::string_view(bytes, length));
+  }
+}
+
+void PtyTerminal::SendHeldAnswers() {
+  answers_ = Options::Answers::kSent;
+  Send(heldAnswers_);
+  heldAnswers_.clear();
 }
 
 std::string ModesToText(const termios& modes) {
@@ -85,6 +96,7 @@ PtyTerminal::PtyTerminal(const Options& options) {
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   if (options.lineSpeed > 0) SetLineSpeed(options.lineSpeed);
   drainBitsPerSecond_ = options.drainBitsPerSecond;
+  answers_ = options.answers;
   vterm_ = vterm_new(options.rows, options.columns);
   vterm_set_utf8(vterm_, 1);
   vterm_output_set_callback(vterm_, ForwardOutput, this);
