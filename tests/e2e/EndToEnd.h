@@ -64,6 +64,13 @@ inline bool MenuShown(PtyTerminal& terminal, int top = 0) {
   return terminal.WaitForText(24 + top, "F3-NOTICE  ESC-Exit") && terminal.WaitForText(20 + top, "Choice :  [ ]");
 }
 
+// Waits for the menu's red bar on `entry`; the bar is on one entry only, so
+// a screen with it elsewhere cannot pass.
+inline bool EntryHighlighted(PtyTerminal& terminal, int entry) {
+  return terminal.WaitFor(
+      [&] { return terminal.CellAt(27, 4 + 2 * entry).background == Colour{false, -1, 170, 0, 0}; });
+}
+
 // How often the program has taken the alternate screen, in the form of the
 // tests' terminal type: once at its start, and once more each time it took
 // the terminal back from a program it started.

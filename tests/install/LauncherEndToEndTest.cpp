@@ -389,6 +389,31 @@ TEST_F(Launcher, AnswersHelpAndVersionAndRefusesUnknownOptions) {
   EXPECT_FALSE(fs::exists(home + "/.local"));  // options alone make nothing
 }
 
+// An option or a path from outside reaches the reader's terminal only
+// escaped and cut short: none of its bytes can act on the terminal.
+TEST_F(Launcher, AHostileValueInAMessageIsShownEscapedAndCut) {
+  const std::string hostile = "x\x1b[31mred\x1b]0;owned\a\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::map<std::string, std::string> environment;
+    std::string shown;
+  } cases[] = {
+      {"an unknown option", {"--" + hostile}, {{"HOME", Home("reader")}}, "'--x\\e[31mred\\e]0;owned\\a\\n'"},
+      {"a missing home", {}, {{"HOME", scratch.PathOf("gone") + "/" + hostile + std::string(5000, 'a')}}, "..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CommandResult result = RunLauncher(c.arguments, c.environment);
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.err.find(c.shown), std::string::npos) << result.err;
+    EXPECT_LT(result.err.size(), 200u);
+    const auto control = std::find_if(result.err.begin(), result.err.end() - 1,
+                                      [](char byte) { return static_cast<unsigned char>(byte) < 0x20; });
+    EXPECT_EQ(control, result.err.end() - 1) << result.err;
+  }
+}
+
 // The desktop entry's way in: --window opens a terminal for the launcher.
 // The terminals here are stand-ins that write down how they were started.
 TEST_F(Launcher, WithWindowItOpensXtermAtThePcsSizeOrElseTheDesktopsTerminal) {
