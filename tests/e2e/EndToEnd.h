@@ -25,6 +25,19 @@ inline std::string FreshModes() {
   return ModesToText(modes);
 }
 
+// Each program of the disk, and a text on its first screen that shows it
+// has started: at `row`, counted from 1.
+struct DiskProgram {
+  const char* name;
+  int row;
+  const char* text;
+};
+inline constexpr DiskProgram kDiskPrograms[] = {
+    {"shelf", 24, "F3-NOTICE  ESC-Exit"},
+    {"Sela", 23, "SELANTARA"},
+    {"Ombrela", 1, "OMBRELA - an EGA experiment"},
+};
+
 inline std::string DiskPath(const std::string& name) { return std::string(DISK_DIR) + "/" + name; }
 
 // A scratch copy of the disk directory for one test, removed afterwards.

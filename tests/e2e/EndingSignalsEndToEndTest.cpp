@@ -31,17 +31,6 @@ int NumberOf(const EndingSignal& signal) {
   return signal.number;
 }
 
-struct Program {
-  const char* name;
-  int row;
-  const char* text;
-};
-
-const Program kPrograms[] = {
-    {"shelf", 24, "F3-NOTICE  ESC-Exit"},
-    {"Sela", 23, "SELANTARA"},
-    {"Ombrela", 1, "OMBRELA - an EGA experiment"},
-};
 
 class EndingSignals : public testing::TestWithParam<EndingSignal> {};
 
@@ -54,7 +43,7 @@ TEST_P(EndingSignals, EveryProgramGivesTheTerminalBackAndEndsAsTheSignalWould) {
   setrlimit(RLIMIT_CORE, &noCore);
   const int signal = NumberOf(GetParam());
   const std::string fresh = FreshModes();
-  for (const Program& program : kPrograms) {
+  for (const DiskProgram& program : kDiskPrograms) {
     SCOPED_TRACE(std::string(program.name) + ", SIG" + GetParam().name);
     TempDisk disk({program.name});
     disk.Write("Lyrix.INI", kWhiteOnBlackSettings);
