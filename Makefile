@@ -41,7 +41,12 @@ phase = echo "$(1)" && $(2)
 # What an install or a package takes from the tree.
 INSTALLED_TARGETS = disk install_files
 
-.PHONY: all run install package web test configure
+# What `make install` put in, for `make uninstall`: CMake's own manifest
+# in the build tree is rewritten by every install, the package's and the
+# tests' among them.
+INSTALLED_FILES = $(BUILD)/installed-files.txt
+
+.PHONY: all run install uninstall package web test configure
 
 # Builds the disk in $(BUILD)/disk, as the one who will read it.
 all: configure
@@ -58,13 +63,21 @@ run: configure
 	@cd $(BUILD)/disk && { $(AS_OWNER) ./shelf || [ $$? -eq 255 ]; }
 
 # Installs the disk and its launcher orvel-poetry under $(PREFIX), building
-# it first where needed. Only the copying is done as the one who runs it;
-# an install as root hands the tree's list of installed files back to the
-# tree's owner.
+# it first where needed, its programs stripped. Only the copying is done as
+# the one who runs it; an install as root hands the tree's lists of
+# installed files back to the tree's owner.
 install: all
-	@cmake --install $(BUILD) --prefix "$(PREFIX)" > /dev/null
-	@if [ -n "$(AS_OWNER)" ]; then chown $(OWNER_UID):$(OWNER_GID) $(BUILD)/install_manifest.txt; fi
+	@cmake --install $(BUILD) --prefix "$(PREFIX)" --strip > /dev/null
+	@cp $(BUILD)/install_manifest.txt $(INSTALLED_FILES)
+	@if [ -n "$(AS_OWNER)" ]; then chown $(OWNER_UID):$(OWNER_GID) $(BUILD)/install_manifest.txt $(INSTALLED_FILES); fi
 	@echo "installed under $(PREFIX)"
+
+# Removes what the last `make install` from this tree put in, and the
+# disk's own folders once they are empty; the readers' directories and
+# settings stay.
+uninstall:
+	@cmake -DMANIFEST=$(INSTALLED_FILES) -P packaging/Uninstall.cmake
+	@rm -f $(INSTALLED_FILES)
 
 # Builds the Debian package $(BUILD)/orvel-poetry_VERSION_ARCH.deb and
 # names it.
@@ -84,7 +97,7 @@ web:
 # install and the web edition's in a browser; then all of it again built
 # with the address and undefined-behaviour sanitizers; then the gates of
 # scripts/run-gates. One line a phase; the first that fails ends the run.
-TEST_OPTIONS = -DPOETRY_BUILD_TESTS=ON
+TEST_OPTIONS = -DBUILD_TESTING=ON -DPOETRY_WARNINGS_AS_ERRORS=ON
 SANITIZE_OPTIONS = $(TEST_OPTIONS) -DPOETRY_SANITIZE=ON
 test:
 	@scripts/install-deps test
@@ -93,4 +106,4 @@ test:
 	@$(call phase,testing (plain),$(call run_tests,$(BUILD),plain))
 	@$(call phase,building with the sanitizers,$(call configure_tree,$(SANITIZE_BUILD),$(SANITIZE_OPTIONS)) && $(call build_tree,$(SANITIZE_BUILD)))
 	@$(call phase,testing (address and undefined-behaviour sanitizers),$(call run_tests,$(SANITIZE_BUILD),sanitizers))
-	@$(call phase,the gates (warnings as errors; fuzzers; benchmarks; clang-tidy),$(AS_OWNER) scripts/run-gates $(BUILD) $(JOBS))
+	@$(call phase,the gates (build types; warnings as errors; fuzzers; benchmarks; clang-tidy),$(AS_OWNER) scripts/run-gates $(BUILD) $(JOBS))

@@ -191,6 +191,11 @@ void Console::Pause(int milliseconds) {
 
 void Console::StopTone() { device_.StopTone(); }
 
+void Console::ShowScreen(const ShownScreen& shown) {
+  shown_ = shown;
+  device_.ShowScreen(shown);
+}
+
 void Console::Present() { device_.Present(screen_, windowLeft_ + cursorX_ - 1, windowTop_ + cursorY_ - 1); }
 
 }  // namespace console

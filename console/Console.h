@@ -76,6 +76,11 @@ class Console {
   // another program, and at the end.
   void Present();
 
+  // Which screen the program shows, handed to the device; ShowingScreen
+  // below is how a screen routine says it.
+  void ShowScreen(const ShownScreen& shown);
+  const ShownScreen& Shown() const { return shown_; }
+
   // The cells, read and written directly by the window stack.
   ScreenBuffer& Screen() { return screen_; }
   const ScreenBuffer& Screen() const { return screen_; }
@@ -102,6 +107,27 @@ class Console {
   std::deque<InputEvent> keyboardBuffer_;      // keys not yet read, at most kKeyboardBufferKeys
   std::optional<std::uint8_t> pendingScanCode_;  // of the extended key whose 0 GetKey gave
   std::vector<InputEvent> incoming_;            // reused for each read of the device
+  ShownScreen shown_;
+};
+
+// A screen routine's one line that names its screen: from here to the end
+// of the scope that holds it, the program shows `screen`; then the screen
+// that was named before shows again, as the windows under it do.
+class ShowingScreen {
+ public:
+  ShowingScreen(Console& console, Screen screen, int number = 0) : console_(console), under_(console.Shown()) {
+    console_.ShowScreen({screen, number, false});
+  }
+  ~ShowingScreen() {
+    under_.cameBack = true;
+    console_.ShowScreen(under_);
+  }
+  ShowingScreen(const ShowingScreen&) = delete;
+  ShowingScreen& operator=(const ShowingScreen&) = delete;
+
+ private:
+  Console& console_;
+  ShownScreen under_;
 };
 
 }  // namespace console

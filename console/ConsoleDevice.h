@@ -23,6 +23,35 @@ struct InputEvent {
   bool operator==(const InputEvent&) const = default;
 };
 
+// The screens of the disk's programs, as the programs name them: what a
+// device may offer the reader beside the cells (a page's touch keys, its
+// address, its reading view) depends on the screen, never on its texts.
+enum class Screen : std::uint8_t {
+  kNone,             // no screen named: between screens, or a program that names none
+  kMenu,             // the main menu; number: the highlighted entry, 1 to 7
+  kHelp,             // the help screen over the menu
+  kNotice,           // the notice window over the menu
+  kExitQuestion,     // "Are you sure you want to exit?" over the menu
+  kSetupQuestion,    // the colour setup's first question
+  kColourChoice,     // the colour setup's explanation, where F1 and F2 change the colours
+  kPager,            // a page of a document; number: its menu entry, 1 to 5
+  kPagerKeyBar,      // the pager's key bar over a page; number: as for kPager
+  kMissingDocument,  // the notice that a document is not on the disk
+  kNotSaved,         // the notice that the colours could not be saved
+  kSela,             // the viewer; number: its page, 0 for the title picture
+  kOmbrela,          // the umbrella in the rain
+  kEnded,            // the notice after the disk has ended
+};
+
+// One screen as a program names it. `cameBack` tells a screen that shows
+// again, once the one over it has closed, from one that has just come up.
+struct ShownScreen {
+  Screen screen = Screen::kNone;
+  int number = 0;
+  bool cameBack = false;
+  bool operator==(const ShownScreen&) const = default;
+};
+
 // The seam between the console model and whatever shows it: a real terminal
 // or a script in the tests. The model never talks to the platform otherwise.
 class ConsoleDevice {
@@ -44,6 +73,10 @@ class ConsoleDevice {
   virtual void StartTone(int hz) = 0;
   virtual void StopTone() = 0;
   virtual void Sleep(int milliseconds) = 0;
+
+  // Which screen the program shows from now on. Only a device that offers
+  // more than the cells has a use for it; the others ignore it.
+  virtual void ShowScreen(const ShownScreen& /*shown*/) {}
 };
 
 }  // namespace console

@@ -18,9 +18,10 @@ std::string Hex(unsigned value, int digits) {
 
 std::string Module() {
   std::string text =
-      "// Made by the build from console/PcTables.h; edit the tables there.\n\n"
+      "// Made by the build from console/PcTables.h; edit the tables there. The\n"
+      "// tables are marked pure, so that a bundler leaves out the one not used.\n\n"
       "// The sixteen text colours as the CGA shows them, as 0xRRGGBB, in colour number order.\n"
-      "export const CGA_PALETTE = Object.freeze([";
+      "export const CGA_PALETTE = /* @__PURE__ */ Object.freeze([";
   for (std::size_t colour = 0; colour < console::kCgaPalette.size(); ++colour) {
     const console::Rgb rgb = console::kCgaPalette[colour];
     text += colour % 8 == 0 ? "\n  " : " ";
@@ -29,7 +30,7 @@ std::string Module() {
   text +=
       "\n]);\n\n"
       "// Unicode code points of the 256 code page 437 glyphs, in code order.\n"
-      "export const CODE_POINTS = Object.freeze([";
+      "export const CODE_POINTS = /* @__PURE__ */ Object.freeze([";
   for (std::size_t code = 0; code < console::kCodePage437.size(); ++code) {
     text += code % 8 == 0 ? "\n  " : " ";
     text += Hex(console::kCodePage437[code], 4) + ",";

@@ -57,6 +57,7 @@ void Shelf::RunColourSetup() {
   WriteAt(3, 3, "We need to decide on how you ");
   WriteAt(3, 4, "would like this package to look.");
   do {
+    const console::ShowingScreen showing(console_, console::Screen::kSetupQuestion);
     WriteAt(3, 7, "Do you have a color screen? [ ]");
     console_.MoveCursor(32, 7);
     const std::uint8_t key = console_.GetKey();
@@ -72,6 +73,7 @@ void Shelf::RunColourSetup() {
     bool done = false;
     OpenReadingWindow();
     do {
+      const console::ShowingScreen showing(console_, console::Screen::kColourChoice);
       DrawColourExplanation();
       const std::uint8_t key = console_.GetKey();
       if (key == kPrintColourKey) ++settings_.printColour;
@@ -97,6 +99,7 @@ void Shelf::DrawColourExplanation() {
 void Shelf::ReportSettingsNotSaved() {
   // The chosen colours still hold for this run; only remembering them failed.
   OpenWindow(10, 10, 70, 12, kWhite, kBlack, kWhite, kBlack);
+  const console::ShowingScreen showing(console_, console::Screen::kNotSaved);
   WriteAt(8, 1, "Your colours could not be saved in Lyrix.INI");
   console_.GetKey();
   windows_.CloseWindow();

@@ -48,6 +48,7 @@ constexpr std::array<Line, 10> kNoticeLines = {{
 
 void Shelf::ShowHelp() {
   OpenWindow(1, 1, 79, 25, kBlack, kBlack, kWhite, kBlack);
+  const console::ShowingScreen showing(console_, console::Screen::kHelp);
   console_.SetTextColour(kWhite);
   WriteAt(33, 1, "HELP");
   WriteAt(33, 2, "----");
@@ -75,6 +76,7 @@ void Shelf::ShowHelp() {
 
 void Shelf::ShowNotice() {
   OpenWindow(10, 5, 68, 21, kBlack, kBlack, kWhite, kBlack);
+  const console::ShowingScreen showing(console_, console::Screen::kNotice);
   console_.SetTextColour(kWhite);
   for (const Line& line : kNoticeLines) WriteAt(3, line.row, line.text);
   [[maybe_unused]] const std::uint8_t closingKey = console_.GetKey();

@@ -68,6 +68,7 @@ void Shelf::DrawEntryLine(int entry, int background) {
 void Shelf::RunMenuKeys() {
   state_.selection = 1;
   for (;;) {
+    const console::ShowingScreen showing(console_, console::Screen::kMenu, state_.selection);
     state_.lastKey = console_.GetKey();
     state_.choiceCode = 'Z';
     const std::uint8_t key = state_.lastKey;
@@ -110,6 +111,7 @@ void Shelf::ChoiceFromSelection() { state_.choiceCode = static_cast<char>('0' + 
 
 void Shelf::ConfirmExit() {
   OpenWindow(15, 12, 64, 15, kWhite, kBlack, kWhite, kBlack);
+  const console::ShowingScreen showing(console_, console::Screen::kExitQuestion);
   WriteAt(5, 1, "Are you sure you want to exit? [ ]");
   std::uint8_t key = 0;  // the exit question's own last key
   do {

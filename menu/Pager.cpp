@@ -24,6 +24,7 @@ void Shelf::PageDocument() {
   OpenDocument();
   pager_.firstPage = true;
   while (pager_.continueFlag) {
+    const console::ShowingScreen showing(console_, console::Screen::kPager, state_.choiceCode - '0');
     console_.ClearWindow();
     ShowPage();
     if (pager_.firstPage) WriteAt(30, 23, "F1 - HELP");
@@ -45,6 +46,7 @@ void Shelf::OpenDocument() {
   pager_.continueFlag = true;
   if (document_.Open(PathOf(state_.documentName))) return;
   OpenWindow(10, 10, 70, 12, kWhite, kBlack, kWhite, kBlack);
+  const console::ShowingScreen showing(console_, console::Screen::kMissingDocument);
   WriteAt(5, 1, "This poetry collection is NOT present on this disk");
   pager_.continueFlag = false;
   console_.GetKey();
@@ -62,6 +64,7 @@ void Shelf::ShowPage() {
 
 void Shelf::ShowKeyBar() {
   OpenWindow(5, 23, 75, 25, kWhite, kBlack, kWhite, kBlack);
+  const console::ShowingScreen showing(console_, console::Screen::kPagerKeyBar, state_.choiceCode - '0');
   console_.SetTextColour(kWhite);
   WriteAt(5, 1, "F1 - HELP         ESC - Escape          SPACEBAR - Next Page");
   pager_.keyCode = console_.GetKey();

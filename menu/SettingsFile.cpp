@@ -1,6 +1,7 @@
 #include "menu/SettingsFile.h"
 
 #include <cerrno>
+#include <csignal>
 #include <cstdint>
 #include <dirent.h>
 #include <fcntl.h>
@@ -95,6 +96,47 @@ int CreateTemporaryBeside(int directory, const std::string& name, std::string& t
   return -1;
 }
 
+// The first `limit` characters of a text: the three settings are read
+// from the start of the file, and a file of any size (a huge sparse one,
+// say) costs no more than that to read.
+class TextPrefix : public TextSource {
+ public:
+  TextPrefix(TextSource& text, std::size_t limit) : text_(text), left_(limit) {}
+  int Peek() override { return left_ == 0 ? -1 : text_.Peek(); }
+  void Advance() override {
+    if (left_ == 0) return;
+    text_.Advance();
+    --left_;
+  }
+
+ private:
+  TextSource& text_;
+  std::size_t left_;
+};
+
+// While it lives, a write beyond the file-size limit (RLIMIT_FSIZE) fails
+// with EFBIG, as a full disk fails, instead of ending the program.
+class FileSizeSignalIgnored {
+ public:
+  FileSizeSignalIgnored() { Ignore(&previous_); }
+  ~FileSizeSignalIgnored() {
+    // Ignoring it once more throws away one that came while it was blocked.
+    Ignore(nullptr);
+    sigaction(SIGXFSZ, &previous_, nullptr);
+  }
+  FileSizeSignalIgnored(const FileSizeSignalIgnored&) = delete;
+  FileSizeSignalIgnored& operator=(const FileSizeSignalIgnored&) = delete;
+
+ private:
+  static void Ignore(struct sigaction* previous) {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, previous);
+  }
+  struct sigaction previous_ {};
+};
+
 // Skips the rest of the line: up to and including its CR and one LF
 // right after the CR.
 void SkipRestOfLine(TextSource& text) {
@@ -159,7 +201,8 @@ std::int16_t ReadNumber(TextSource& text, bool& failed) {
 
 }  // namespace
 
-SettingsState ReadSettings(TextSource& text) {
+SettingsState ReadSettings(TextSource& file) {
+  TextPrefix text(file, kSettingsReadLimit);
   SettingsState settings;
   const int first = text.Peek();
   if (first < 0) {
@@ -237,6 +280,7 @@ bool ReplaceSettingsFile(const SettingsSaveLock& lock, const std::string& path, 
   if (replacing && !S_ISREG(existing.st_mode)) return false;
   if (!replacing && errno != ENOENT) return false;
 
+  const FileSizeSignalIgnored fileSizeLimitFails;
   std::string temporary;
   const int fd = CreateTemporaryBeside(directory, name, temporary);
   if (fd < 0) return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstddef>
 #include <string>
 
 #include "menu/MenuState.h"
@@ -17,8 +18,12 @@ inline constexpr const char* kSettingsFileName = "Lyrix.INI";
 // sign, or $ and hexadecimal digits; beyond 16 bits it keeps its low 16
 // bits, beyond the 32-bit signed range it is not a number. A text that is
 // not a number reads as 0 and so does every number after it; at the end of
-// the text the answer is the character 26 and numbers are 0.
+// the text the answer is the character 26 and numbers are 0. Only the
+// first kSettingsReadLimit characters are read: the text ends there.
 SettingsState ReadSettings(TextSource& text);
+
+// Far more than three settings lines take, however they are padded.
+inline constexpr std::size_t kSettingsReadLimit = 64 * 1024;
 
 // The file as the setup writes it: three lines with CR LF, nothing after.
 std::string FormatSettings(const SettingsState& settings);
@@ -60,7 +65,8 @@ class SettingsSaveLock {
 // reported as done holds this process's colours, and no other save can
 // replace them before the lock is let go. On every failure the previous
 // file stays whole and the new one is removed. False, too, when what
-// stands under that name is not a regular file.
+// stands under that name is not a regular file. A file-size limit makes
+// the save fail as a full disk does (SIGXFSZ is ignored while it writes).
 bool ReplaceSettingsFile(const SettingsSaveLock& lock, const std::string& path, const SettingsState& settings);
 
 // Takes the lock of the directory and replaces the file as above.

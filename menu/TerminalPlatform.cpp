@@ -37,11 +37,10 @@ bool IsStartable(const std::string& path) {
 std::optional<pid_t> Spawn(const std::string& path, const std::string& name) {
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
+  // Every one, since the menu may ignore any for a while (the quit key
+  // during a hand-over, a file-size signal during a save).
   sigset_t defaults;
-  sigemptyset(&defaults);
-  for (const int signal : {SIGINT, SIGQUIT, SIGTSTP, SIGTTIN, SIGTTOU, SIGTERM, SIGHUP, SIGCHLD, SIGPIPE}) {
-    sigaddset(&defaults, signal);
-  }
+  sigfillset(&defaults);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   sigset_t noneBlocked;
   sigemptyset(&noneBlocked);

@@ -503,6 +503,7 @@ class RainyNight {
 }  // namespace
 
 void RunOmbrela(console::Console& console, int maxFrames) {
+  const console::ShowingScreen showing(console, console::Screen::kOmbrela);
   bool keyPressed = false;
   {
     RainyNight night(console);

@@ -12,32 +12,39 @@ set(DOC_DIR share/doc/${POETRY_PACKAGE})
 
 list(JOIN POETRY_DOCUMENTS " " POETRY_DOCUMENTS_WORDS)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/orvel-poetry.in ${PACKAGING_DIR}/orvel-poetry @ONLY)
+# The manual page names the installed files under the prefix of the
+# install itself, which is known only when installing (cmake --install
+# --prefix DIR; the package's /usr): its prefix is left to fill in then.
+set(POETRY_PREFIX @POETRY_PREFIX@)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/orvel-poetry.1 ${PACKAGING_DIR}/orvel-poetry.1 @ONLY)
 configure_file(${CMAKE_CURRENT_LIST_DIR}/changelog ${PACKAGING_DIR}/changelog COPYONLY)
 
 # Manual pages and changelogs go compressed, without a time stamp, so that
 # the same sources give the same package.
-foreach(file orvel-poetry.1 changelog)
-  add_custom_command(OUTPUT ${PACKAGING_DIR}/${file}.gz
-    COMMAND gzip -9nkf ${file}
-    DEPENDS ${PACKAGING_DIR}/${file}
-    WORKING_DIRECTORY ${PACKAGING_DIR}
-    VERBATIM)
-endforeach()
-add_custom_target(install_files ALL DEPENDS ${PACKAGING_DIR}/orvel-poetry.1.gz ${PACKAGING_DIR}/changelog.gz)
+add_custom_command(OUTPUT ${PACKAGING_DIR}/changelog.gz
+  COMMAND gzip -9nkf changelog
+  DEPENDS ${PACKAGING_DIR}/changelog
+  WORKING_DIRECTORY ${PACKAGING_DIR}
+  VERBATIM)
+add_custom_target(install_files ALL DEPENDS ${PACKAGING_DIR}/orvel-poetry.1 ${PACKAGING_DIR}/changelog.gz)
 
-# Stripped programs also lose the compiler's notes, as Debian's own do.
-if(NOT CMAKE_BUILD_TYPE STREQUAL "Debug")
-  install(CODE "
+# A plain install keeps the programs as built, so that a distribution's
+# packaging step can strip them and keep their debugging symbols apart. An
+# install that strips them (cmake --install --strip, make install, the
+# package here) also drops the compiler's notes, as Debian's own strip does.
+install(CODE "
+  if(CMAKE_INSTALL_DO_STRIP)
     foreach(program shelf Sela Ombrela)
       execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
                               \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${POETRY_PROGRAM_DIR}/\${program}\"
                       COMMAND_ERROR_IS_FATAL ANY)
-    endforeach()")
-endif()
+    endforeach()
+  endif()")
 
 install(PROGRAMS ${PACKAGING_DIR}/orvel-poetry DESTINATION bin)
-install(FILES ${PACKAGING_DIR}/orvel-poetry.1.gz DESTINATION share/man/man1)
+# The page made out for this install's prefix.
+install(CODE "set(POETRY_MANUAL_PAGE \"${PACKAGING_DIR}/orvel-poetry.1\")")
+install(SCRIPT ${CMAKE_CURRENT_LIST_DIR}/InstallManualPage.cmake)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/orvel-poetry.desktop DESTINATION share/applications)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/orvel-poetry.svg DESTINATION share/icons/hicolor/scalable/apps)
 install(FILES ${CMAKE_CURRENT_LIST_DIR}/copyright ${PACKAGING_DIR}/changelog.gz DESTINATION ${DOC_DIR})
@@ -65,9 +72,16 @@ Each reader keeps a disk directory and colour settings of their own.")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The desktop entry opens a terminal window: xterm, or the desktop's own.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xterm | x-terminal-emulator")
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
+# The same tree gives the same package, byte for byte: CPack writes every
+# file in name order and with the time SOURCE_DATE_EPOCH, which cpack takes,
+# when it is not set, from the last commit (PackageTime.cmake).
+configure_file(${CMAKE_CURRENT_LIST_DIR}/PackageTime.cmake.in ${PACKAGING_DIR}/PackageTime.cmake @ONLY)
+set(CPACK_PROJECT_CONFIG_FILE ${PACKAGING_DIR}/PackageTime.cmake)
 # Everything a plain install puts in, and the Debian-only part.
 set(CPACK_INSTALL_CMAKE_PROJECTS
   "${CMAKE_BINARY_DIR};${PROJECT_NAME};ALL;/"

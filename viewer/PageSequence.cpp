@@ -15,6 +15,7 @@ void ShowPages(console::Console& console) {
   int pageNumber = 0;
   for (const Page& page : SelantaraPages()) {
     ++pageNumber;
+    const console::ShowingScreen showing(console, console::Screen::kSela, pageNumber);
     if (pageNumber == 1) {
       console.SetBackground(kBlack);
       console.ClearWindow();

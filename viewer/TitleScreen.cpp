@@ -37,6 +37,7 @@ constexpr int kTitleColour = kLightMagenta;
 }  // namespace
 
 void ShowTitleScreen(console::Console& console) {
+  const console::ShowingScreen showing(console, console::Screen::kSela, 0);
   console.SetBackground(kBlack);
   console.ClearWindow();
   console.SetTextColour(kTitleColour);

@@ -4,44 +4,49 @@
 
 #include <emscripten.h>
 
-#include <cstdio>
+#include <cstdint>
+#include <span>
 #include <string>
 #include <unistd.h>
+#include <vector>
 
 #include "console/Colours.h"
 #include "console/Console.h"
 #include "console/web/WebDevice.h"
-#include "menu/CollectionDocuments.h"
+#include "menu/MenuLayout.h"
+#include "menu/MenuState.h"
+#include "menu/SettingsFile.h"
 #include "menu/Shelf.h"
+#include "web/DiskFolder.h"
+#include "web/Documents.h"
 #include "web/WebPlatform.h"
 #include "windows/WindowStack.h"
 
-// Tells the page whether the end notice is showing; it shows it with the next frame.
-EM_JS(void, PageSetEnded, (int ended), { Module.page.setEnded(ended !== 0); });
+// Tells the page where the main menu's entries stand: entry n's line, its
+// first and last column, and its label, as the menu draws them.
+EM_JS(void, PageAddMenuEntry, (int entry, int row, int left, int right, const char* label), {
+  Module.page.addMenuEntry(entry, row, left, right, UTF8ToString(label));
+});
+
+// The settings file as the browser's storage kept it (web/storage.js):
+// its size, or -1 when none was kept; then its bytes, copied to `into`.
+EM_JS(int, PageKeptFileSize, (const char* name), { return Module.keptFileSize(UTF8ToString(name)); });
+EM_JS(void, PageCopyKeptFile, (const char* name, std::uint8_t* into), {
+  Module.copyKeptFile(UTF8ToString(name), into);
+});
 
 namespace {
 
-// The disk's folder: the browser's storage is mounted there by the page,
-// holding the settings file; the documents come with the page.
-constexpr const char* kDiskFolder = "/disk";
-constexpr const char* kDocumentsFolder = "/documents";
-
-// Puts the documents beside the settings file, fresh from the page each time.
-void PlaceDocuments() {
-  for (const std::string_view name : menu::kCollectionDocuments) {
-    const std::string from = std::string(kDocumentsFolder) + "/" + std::string(name);
-    const std::string to = std::string(kDiskFolder) + "/" + std::string(name);
-    std::FILE* in = std::fopen(from.c_str(), "rb");
-    if (in == nullptr) continue;
-    std::FILE* out = std::fopen(to.c_str(), "wb");
-    if (out != nullptr) {
-      char buffer[4096];
-      std::size_t count = 0;
-      while ((count = std::fread(buffer, 1, sizeof buffer, in)) > 0) std::fwrite(buffer, 1, count, out);
-      std::fclose(out);
-    }
-    std::fclose(in);
-  }
+// Puts the documents that come with the page into the disk's folder, and
+// beside them the settings file the browser kept.
+void FillDiskFolder() {
+  for (const web::Document& document : web::Documents()) web::PlaceFile(document.name, document.bytes);
+  const std::string settings(menu::kSettingsFileName);
+  const int size = PageKeptFileSize(settings.c_str());
+  if (size < 0) return;
+  std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+  PageCopyKeptFile(settings.c_str(), bytes.data());
+  web::PlaceFile(settings, bytes);
 }
 
 void WriteCentred(console::Console& console, int y, std::string_view text) {
@@ -65,13 +70,21 @@ void ShowEndNotice(console::Console& console) {
   console.SetTextColour(kLightGrey);
   WriteCentred(console, 4, "Press any key or touch the screen to start it again.");
   console.MoveCursor(1, 5);
-  PageSetEnded(1);
+  const console::ShowingScreen showing(console, console::Screen::kEnded);
   try {
     console.GetKey();
   } catch (const console::BreakExit&) {
     // The break key starts the disk again like any other.
   }
-  PageSetEnded(0);
+}
+
+// The menu's entries, from the menu's own layout and list, for the page's
+// taps on a menu line and its names of the collections.
+void TellPageTheMenu() {
+  for (int entry = 1; entry <= static_cast<int>(menu::kCollections.size()); ++entry) {
+    const std::string label(menu::kCollections[static_cast<std::size_t>(entry - 1)].label);
+    PageAddMenuEntry(entry, menu::EntryRow(entry), menu::kMenuBoxLeft + 1, menu::kMenuBoxRight - 1, label.c_str());
+  }
 }
 
 void RunDisk(console::WebDevice& device) {
@@ -88,9 +101,20 @@ void RunDisk(console::WebDevice& device) {
 
 }  // namespace
 
+extern "C" {
+
+// Puts a file into the disk's folder, as a reader would leave one there by
+// hand: the browser tests' way to give the disk a settings file of their own.
+EMSCRIPTEN_KEEPALIVE void web_place_file(const char* name, const std::uint8_t* bytes, int size) {
+  web::PlaceFile(name, std::span<const std::uint8_t>(bytes, static_cast<std::size_t>(size)));
+}
+
+}  // extern "C"
+
 int main() {
-  PlaceDocuments();
-  if (chdir(kDiskFolder) != 0) return 1;
+  FillDiskFolder();
+  if (chdir(std::string(web::kDiskFolder).c_str()) != 0) return 1;
+  TellPageTheMenu();
   console::WebDevice& device = console::PageDevice();
   for (;;) RunDisk(device);
 }

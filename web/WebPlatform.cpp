@@ -3,18 +3,21 @@
 #include <emscripten.h>
 
 #include <array>
+#include <cstdint>
 #include <string>
 #include <utility>
 
 #include "menu/LocalDate.h"
+#include "menu/SettingsFile.h"
+#include "web/DiskFolder.h"
 #include "ombrela/Ombrela.h"
 #include "viewer/Viewer.h"
 
-// Writes the page's files to the browser's storage; 1 when it took them.
-EM_ASYNC_JS(int, PageSaveFiles, (), { return await Module.saveFiles(); });
-// Tells the page which program of the disk runs, "" for the menu: a hint
-// for ordering its touch keys, nothing the programs depend on.
-EM_JS(void, PageSetProgram, (const char* name), { Module.page.setProgram(UTF8ToString(name)); });
+// Writes the file `name` (its `size` bytes, or none where size is -1) to
+// the browser's storage; 1 when it took it.
+EM_ASYNC_JS(int, PageSaveFiles, (const char* name, const std::uint8_t* bytes, int size), {
+  return await Module.saveFiles(UTF8ToString(name), size < 0 ? null : HEAPU8.slice(bytes, bytes + size));
+});
 
 namespace web {
 
@@ -41,18 +44,22 @@ void WebPlatform::StartProgram(std::string_view fileName) {
     // A started program's console starts from the screen as it is.
     console::Console programConsole(device_, console_.Screen(), console_.WindowLeft() + console_.CursorX() - 1,
                                     console_.WindowTop() + console_.CursorY() - 1);
-    PageSetProgram(std::string(name).c_str());
     try {
       program(programConsole);
       programConsole.Present();
     } catch (const console::BreakExit&) {
       // The break key ended the program, and only it.
     }
-    PageSetProgram("");
     return;
   }
 }
 
-bool WebPlatform::PersistFiles() { return PageSaveFiles() != 0; }
+// The settings file is the one file of the disk's folder that the browser keeps.
+bool WebPlatform::PersistFiles() {
+  const std::string name(menu::kSettingsFileName);
+  const auto contents = FileContents(name);
+  const int size = contents ? static_cast<int>(contents->size()) : -1;
+  return PageSaveFiles(name.c_str(), contents ? contents->data() : nullptr, size) != 0;
+}
 
 }  // namespace web

@@ -1,14 +1,13 @@
-// Runs inside the module before the program starts: the disk's folder
-// /disk lives in memory, and the files the disk writes there (only its
-// settings file) are kept in the browser's IndexedDB. The documents that
-// come with the page are never stored: they are placed afresh at each start.
+// Runs inside the module: the disk's folder lives in the module's memory
+// (web/DiskFolder.cpp), and the one file of it that the browser keeps, the
+// settings file, is kept in the browser's IndexedDB: read before the
+// program starts, written when the menu has saved the reader's colours.
+// The documents that come with the page are never stored.
 //
 // Every call into IndexedDB has a bound. Storage that is missing, refused,
 // full, slow or never answering leaves the folder working in memory: the
-// first load finds nothing, as a disk without a settings file, and a sync
-// reports failure, so fsync() fails and the colour setup says the colours
-// could not be saved. emscripten's fsync() reaches the folder's syncfs with
-// no timeout of its own, which is why the bound lives here.
+// first load finds nothing, as a disk without a settings file, and a save
+// reports failure, so the colour setup says the colours could not be saved.
 const KEPT_FILES = ["Lyrix.INI"];
 const STORAGE_DATABASE = "orvel-poetry-disk";
 const STORAGE_STORE = "files";
@@ -106,90 +105,46 @@ const keptStorage = (function () {
   return { database: database, readAll: readAll, writeAll: writeAll };
 })();
 
-// What the folder last matched in storage, by file name: the file's node
-// and its time of change, or null for no file. A sync writes only what
-// differs from it, so the fsync() of a new file before its rename writes
-// nothing, and a save writes only the settings file, never the documents.
-const keptState = {};
+// What storage holds, by file name, as last read or written: the bytes,
+// or null for no file. A save writes only what differs from it.
+const keptFiles = {};
 
-function keptPath(name) { return "/disk/" + name; }
-
-function currentNode(name) {
-  try {
-    const node = FS.lookupPath(keptPath(name)).node;
-    return FS.isFile(node.mode) ? node : null;
-  } catch (error) {
-    return null;
-  }
+function sameBytes(a, b) {
+  if (a === b) return true;
+  if (!a || !b || a.length !== b.length) return false;
+  for (let i = 0; i < a.length; ++i) if (a[i] !== b[i]) return false;
+  return true;
 }
 
-function markKept(name) {
-  const node = currentNode(name);
-  keptState[name] = node ? { node: node, timestamp: node.timestamp } : null;
-}
-
-function changedKeptFiles() {
-  const changes = [];
-  KEPT_FILES.forEach(function (name) {
-    const node = currentNode(name);
-    const kept = keptState[name];
-    if (!node && !kept) return;
-    if (node && kept && kept.node === node && kept.timestamp === node.timestamp) return;
-    changes.push({ name: name, contents: node ? FS.readFile(keptPath(name)) : null });
-  });
-  return changes;
-}
-
-// Stores what changed in the kept files; calls back with null on success
-// or an error, always within the save bound.
-function syncKeptFiles(callback) {
-  const changes = changedKeptFiles();
-  if (changes.length === 0) {
-    callback(null);
-    return;
-  }
-  const started = Date.now();
-  const left = function () { return Math.max(1, STORAGE_SAVE_TIMEOUT_MS - (Date.now() - started)); };
-  keptStorage.database(left())
-    .then(function (db) { return keptStorage.writeAll(db, changes, left()); })
-    .then(function () {
-      changes.forEach(function (change) { markKept(change.name); });
-      callback(null);
-    }, function (error) { callback(error); });
-}
-
-// The folder's file system: the module's memory one, with a sync that keeps
-// the settings file. fsync() of any file in the folder calls it.
-function keptFolder() {
-  return Object.assign({}, MEMFS, {
-    syncfs: function (mount, populate, callback) { syncKeptFiles(callback); },
-  });
-}
-
-Module["preRun"] = (Module["preRun"] || []).concat([function mountDiskFolder() {
-  FS.mkdir("/disk");
-  FS.mount(keptFolder(), {}, "/disk");
-  KEPT_FILES.forEach(function (name) { keptState[name] = null; });
+Module["preRun"] = (Module["preRun"] || []).concat([function loadKeptFiles() {
   addRunDependency("disk-storage");
   const done = function () { removeRunDependency("disk-storage"); };
   keptStorage.database(STORAGE_LOAD_TIMEOUT_MS)
     .then(function (db) { return keptStorage.readAll(db, STORAGE_LOAD_TIMEOUT_MS); })
-    .then(function (found) {
-      Object.keys(found).forEach(function (name) {
-        FS.writeFile(keptPath(name), found[name]);
-        markKept(name);
-      });
-    })
+    .then(function (found) { Object.assign(keptFiles, found); })
     .catch(function () {
       // Nothing kept, or storage unusable: the disk starts as a fresh one.
     })
     .then(done);
 }]);
 
-// The menu's request to keep the files just written: resolves to 1 when
-// the browser's storage has them, 0 when it refused or did not confirm in time.
-Module["saveFiles"] = function () {
-  return new Promise(function (resolve) {
-    syncKeptFiles(function (error) { resolve(error ? 0 : 1); });
-  });
+// The program's start asks for the kept files (web/WebMain.cpp): the size
+// of one, -1 for none, then its bytes into the module's memory at `at`.
+Module["keptFileSize"] = function (name) { return keptFiles[name] ? keptFiles[name].length : -1; };
+Module["copyKeptFile"] = function (name, at) { HEAPU8.set(keptFiles[name], at); };
+
+// The menu's request to keep the file just written (its bytes, or null when
+// it is gone): resolves to 1 when the browser's storage has it, 0 when it
+// refused or did not confirm in time.
+Module["saveFiles"] = function (name, contents) {
+  if (KEPT_FILES.indexOf(name) < 0) return Promise.resolve(0);
+  if (sameBytes(keptFiles[name] || null, contents)) return Promise.resolve(1);
+  const started = Date.now();
+  const left = function () { return Math.max(1, STORAGE_SAVE_TIMEOUT_MS - (Date.now() - started)); };
+  return keptStorage.database(left())
+    .then(function (db) { return keptStorage.writeAll(db, [{ name: name, contents: contents }], left()); })
+    .then(function () {
+      keptFiles[name] = contents;
+      return 1;
+    }, function () { return 0; });
 };

@@ -1,7 +1,10 @@
 #include "console/terminal/KeyDecoder.h"
 
+#include <algorithm>
 #include <array>
+#include <iterator>
 #include <optional>
+#include <utility>
 
 #include "console/CodePage437.h"
 #include "console/ScanCodes.h"
@@ -14,6 +17,17 @@ namespace {
 constexpr char kEscape = 0x1B;
 // A key's sequence is a few bytes long; anything longer is not a key.
 constexpr std::size_t kLongestSequence = 32;
+// A terminal's answer may be longer (xterm lists a dozen features in its
+// device attributes); a string longer than this is no answer of ours.
+constexpr std::size_t kLongestAnswer = 256;
+// Answers kept for the device, which takes them after each read.
+constexpr std::size_t kAnswersKept = 32;
+// How the strings a terminal answers with open, after ESC P: its name
+// (XTVERSION) and a setting (DECRQSS: 1 the setting, 0 none).
+constexpr std::string_view kNameOpening = ">|";
+constexpr std::string_view kSettingOpening = "1$r";
+constexpr std::string_view kNoSettingOpening = "0$r";
+constexpr std::string_view kStringOpenings[] = {kNameOpening, kSettingOpening, kNoSettingOpening};
 
 // From the xterm modifier parameter: 1 + (1 shift, 2 alt, 4 ctrl, 8 meta).
 KeyModifiers FromParameter(int parameter) {
@@ -48,6 +62,50 @@ std::optional<std::array<int, 2>> Parameters(std::string_view text) {
   }
   if (index < values.size() && seen) values[index] = value;
   return values;
+}
+
+// The parameters of an answer after its marker: numbers between
+// semicolons, -1 for one left out; nothing when anything else is there.
+std::optional<std::vector<int>> AnswerNumbers(std::string_view text) {
+  std::vector<int> numbers;
+  int value = -1;
+  for (const char c : text) {
+    if (c == ';') {
+      numbers.push_back(value);
+      value = -1;
+    } else if (c >= '0' && c <= '9') {
+      value = std::min((value < 0 ? 0 : value * 10) + (c - '0'), 1000000);
+    } else {
+      return std::nullopt;
+    }
+  }
+  numbers.push_back(value);
+  return numbers;
+}
+
+// A CSI sequence that only a terminal's answer takes: `parameters` with
+// its marker ("?", ">"), `intermediates`, `final`. A cursor report on the
+// first row reads as F3 with modifiers there ("CSI 1 ; 2 R" is Shift+F3),
+// so it stays a key: we never ask where the cursor is on that row.
+std::optional<TerminalAnswer> CsiAnswer(std::string_view parameters, std::string_view intermediates, char final) {
+  const char marker = parameters.empty() ? '\0' : parameters.front();
+  const bool marked = marker == '?' || marker == '>';
+  const auto numbers = AnswerNumbers(marked ? parameters.substr(1) : parameters);
+  if (!numbers) return std::nullopt;
+  using Kind = TerminalAnswer::Kind;
+  const auto answer = [&](Kind kind) { return TerminalAnswer{kind, *numbers, {}}; };
+  if (intermediates.empty()) {
+    if (final == 'R' && (marker == '?' || (!marked && numbers->size() == 2 && (*numbers)[0] > 1))) {
+      return answer(Kind::kCursorPosition);
+    }
+    if (final == 'c' && marker == '?') return answer(Kind::kPrimaryAttributes);
+    if (final == 'c' && marker == '>') return answer(Kind::kSecondaryAttributes);
+    if (final == 'u' && marker == '?') return answer(Kind::kKeyboardFlags);
+    if (final == 'm' && marker == '>') return answer(Kind::kModifiedKeys);
+  } else if (intermediates == "$" && final == 'y' && marker == '?') {
+    return answer(Kind::kModeReport);
+  }
+  return std::nullopt;
 }
 
 std::optional<NamedKey> LetterKey(char final) {
@@ -170,6 +228,15 @@ void KeyDecoder::Feed(std::string_view bytes, std::vector<InputEvent>& events) {
 }
 
 bool KeyDecoder::DiscardByte(char c) {
+  if (discarding_ == Discarding::kString) {
+    if (c == kEscape) discarding_ = Discarding::kStringEscape;
+    return true;
+  }
+  if (discarding_ == Discarding::kStringEscape) {
+    // ESC and anything but the backslash ends the string too; that byte is read anew.
+    discarding_ = Discarding::kNone;
+    return c == '\\';
+  }
   const bool digit = c >= '0' && c <= '9';
   if (discarding_ == Discarding::kDigits ? digit : discarding_ == Discarding::kParameters && IsParameterByte(c)) {
     return true;
@@ -184,7 +251,33 @@ bool KeyDecoder::DiscardByte(char c) {
   return IsFinalByte(c);
 }
 
+bool KeyDecoder::PendingIsAnswer() const {
+  if (discarding_ == Discarding::kString || discarding_ == Discarding::kStringEscape) return true;
+  const std::string_view pending = pending_;
+  if (pending.starts_with("\x1b[?") || pending.starts_with("\x1b[>")) return true;
+  if (!pending.starts_with("\x1bP")) return false;
+  const std::string_view body = pending.substr(2);
+  return std::any_of(std::begin(kStringOpenings), std::end(kStringOpenings),
+                     [&](std::string_view opening) { return body.starts_with(opening); });
+}
+
+void KeyDecoder::TakeAnswers(std::vector<TerminalAnswer>& into) {
+  into.insert(into.end(), std::make_move_iterator(answers_.begin()), std::make_move_iterator(answers_.end()));
+  answers_.clear();
+}
+
+void KeyDecoder::KeepAnswer(TerminalAnswer answer) {
+  if (answers_.size() < kAnswersKept) answers_.push_back(std::move(answer));
+}
+
 void KeyDecoder::Flush(std::vector<InputEvent>& events) {
+  if (pending_.starts_with("\x1bP") && !PendingIsAnswer()) {
+    // Alt+P, and what came after it typed on its own.
+    events.push_back(InputEvent::Extended(*AltScanCode('P')));
+    const std::string rest = pending_.substr(2);
+    pending_.clear();
+    Feed(rest, events);
+  }
   if (pending_ == "\x1b") {
     events.push_back(InputEvent::Character(27));
   } else if (pending_ == "\x1b\x1b") {
@@ -238,6 +331,7 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(std::string_view bytes, std::size_t& u
     alt = true;
   }
   const char introducer = bytes[start];
+  if (introducer == 'P' && !alt) return DecodeDeviceString(bytes, used, events);
   if (introducer != '[' && introducer != 'O') {
     if (const auto scanCode = AltScanCode(introducer)) {
       events.push_back(InputEvent::Extended(*scanCode));
@@ -272,8 +366,14 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(std::string_view bytes, std::size_t& u
   }
   const std::size_t parametersEnd = index;
   while (introducer == '[' && index < bytes.size() && IsIntermediateByte(bytes[index])) ++index;
+  // Marked parameters belong to an answer, never to a key: there a '$' is
+  // the mode report's intermediate, not rxvt's final byte.
+  const bool marked = introducer == '[' && parametersEnd > parametersStart &&
+                      (bytes[parametersStart] == '?' || bytes[parametersStart] == '>');
+  if (marked && index < bytes.size() && bytes[index] == '$') ++index;
+  const std::size_t longest = marked ? kLongestAnswer : kLongestSequence;
   if (index == bytes.size()) {
-    if (index < kLongestSequence) return Step::kIncomplete;
+    if (index < longest) return Step::kIncomplete;
     discarding_ = introducer == 'O'            ? Discarding::kDigits
                   : index > parametersEnd      ? Discarding::kIntermediates
                                                : Discarding::kParameters;
@@ -286,12 +386,58 @@ KeyDecoder::Step KeyDecoder::DecodeEscape(std::string_view bytes, std::size_t& u
     return Step::kDone;
   }
   used = index + 1;
+  const std::string_view parameters = bytes.substr(parametersStart, parametersEnd - parametersStart);
+  if (introducer == '[' && !alt && used <= longest) {
+    if (auto answer = CsiAnswer(parameters, bytes.substr(parametersEnd, index - parametersEnd), final)) {
+      KeepAnswer(std::move(*answer));
+      return Step::kDone;
+    }
+  }
   // Intermediates mean it is not a key; nor is anything too long to be one,
   // however the reads happened to cut it.
   if (index != parametersEnd || used > kLongestSequence) return Step::kDone;
-  const std::string_view parameters = bytes.substr(parametersStart, parametersEnd - parametersStart);
   const auto event = introducer == '[' ? CsiKey(parameters, final, alt) : Ss3Key(parameters, final, alt);
   if (event) events.push_back(*event);
+  return Step::kDone;
+}
+
+KeyDecoder::Step KeyDecoder::DecodeDeviceString(std::string_view bytes, std::size_t& used,
+                                                std::vector<InputEvent>& events) {
+  // Only an answer's opening makes a string of it: any other ESC P is Alt+P,
+  // and a string we never asked for is not worth the keys it could swallow.
+  const std::string_view body = bytes.substr(2);
+  std::string_view opening;
+  bool mayOpen = false;
+  for (const std::string_view candidate : kStringOpenings) {
+    if (body.starts_with(candidate)) opening = candidate;
+    if (candidate.starts_with(body.substr(0, candidate.size()))) mayOpen = true;
+  }
+  if (!mayOpen) {
+    events.push_back(InputEvent::Extended(*AltScanCode('P')));
+    used = 2;
+    return Step::kDone;
+  }
+  if (opening.empty()) return Step::kIncomplete;
+  // The answer ends at ST (or, from some terminals, BEL), within the
+  // longest an answer may be.
+  const std::string_view within = bytes.substr(0, kLongestAnswer);
+  const std::size_t stringTerminator = within.find("\x1b\\");
+  const std::size_t bell = within.find('\a');
+  const std::size_t end = std::min(stringTerminator, bell);
+  if (end == std::string_view::npos) {
+    if (bytes.size() < kLongestAnswer) return Step::kIncomplete;
+    discarding_ = within.back() == kEscape ? Discarding::kStringEscape : Discarding::kString;
+    used = kLongestAnswer;
+    return Step::kDone;
+  }
+  used = end + (end == stringTerminator ? 2 : 1);
+  const std::size_t textStart = 2 + opening.size();
+  std::string text(bytes.substr(textStart, end - textStart));
+  if (opening == kNameOpening) {
+    KeepAnswer({TerminalAnswer::Kind::kName, {}, std::move(text)});
+  } else {
+    KeepAnswer({TerminalAnswer::Kind::kSetting, {opening == kSettingOpening ? 1 : 0}, std::move(text)});
+  }
   return Step::kDone;
 }
 

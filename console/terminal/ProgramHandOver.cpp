@@ -70,7 +70,9 @@ bool WaitForProgram(TerminalDevice& device, pid_t child) {
     int signal = terminal_signals::TakeTermination();
     if (signal == 0 && TerminalGone()) signal = SIGHUP;
     if (signal != 0) {
-      EndProgram(child, signal);
+      // A hang-up is the program's too; any other signal that ends us asks
+      // it to end in the ordinary way, whatever that signal means to it.
+      EndProgram(child, signal == SIGHUP ? SIGHUP : SIGTERM);
       device.EndWhileLent(signal);
     }
     // The first break key is the program's own; a program still running

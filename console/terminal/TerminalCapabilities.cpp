@@ -6,6 +6,8 @@
 #include <unistd.h>
 #include <utility>
 
+#include "console/ShownValue.h"
+
 namespace console {
 
 namespace {
@@ -46,7 +48,7 @@ std::optional<TerminalCapabilities> ReadTerminalCapabilities(std::string& error)
   }
   int status = 0;
   if (setupterm(term, STDOUT_FILENO, &status) != OK) {
-    error = std::string("the terminal type '") + term + "' is not in the terminal database";
+    error = "the terminal type '" + ShownValue(term) + "' is not in the terminal database";
     return std::nullopt;
   }
   TerminalCapabilities capabilities;
@@ -74,10 +76,12 @@ std::optional<TerminalCapabilities> ReadTerminalCapabilities(std::string& error)
     capabilities.canRepeat = !StringCapability("rep").empty();
     capabilities.canMoveToColumn = !StringCapability("hpa").empty();
     capabilities.canMoveToRow = !StringCapability("vpa").empty();
+    capabilities.canShapeCursor = !StringCapability("Ss").empty();
+    capabilities.reportsMouse = !StringCapability("kmous").empty();
   }
   del_curterm(cur_term);
   if (!canMoveCursor) {
-    error = std::string("the terminal type '") + term + "' cannot move the cursor";
+    error = "the terminal type '" + ShownValue(term) + "' cannot move the cursor";
     return std::nullopt;
   }
   return capabilities;

@@ -31,9 +31,12 @@ struct TerminalCapabilities {
   bool canRepeat = false;            // rep: repeats the last character
   bool canMoveToColumn = false;      // hpa
   bool canMoveToRow = false;         // vpa
+  bool canShapeCursor = false;       // Ss: cursor shapes by DECSCUSR
+  bool reportsMouse = false;         // kmous: the mouse reported as xterm reports it
 };
 
-// The drawing forms the database lists for the terminal, in `glyphs`.
+// The drawing forms the database lists for the terminal, in `glyphs`: a
+// claim, which the terminal proves or not (TerminalProbe.h).
 DrawingForms ListedForms(const TerminalCapabilities& capabilities, GlyphTable glyphs);
 
 // Reads the database entry named by TERM. Nothing, and a one-line `error`

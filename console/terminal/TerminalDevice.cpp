@@ -15,7 +15,6 @@
 #include <unistd.h>
 #include <utility>
 
-#include "console/WriteAll.h"
 #include "console/terminal/TerminalModes.h"
 #include "console/terminal/TerminalSignals.h"
 
@@ -33,9 +32,18 @@ constexpr int kLongestEscapeTimeoutMs = 1000;
 // one is drawn whole.
 constexpr int kWriteTimeoutMs = 2000;
 // Below this line speed (bits a second) a frame takes longer to send than
-// a key to type, and frames are paced; at the usual speed of a
-// pseudo-terminal and above, never.
+// a key to type, and frames go out in pieces; at the usual speed of a
+// pseudo-terminal and above, whole.
 constexpr int kPacedBelowBitsPerSecond = 38400;
+// A piece of a frame is what the line carries in this long: a newer frame
+// waits no longer for the line.
+constexpr auto kPieceTime = std::chrono::milliseconds(50);
+// The next piece is written this long before the line has sent the last,
+// so that the line never idles between them.
+constexpr auto kPieceLead = std::chrono::milliseconds(10);
+// The most keys held while the terminal takes no output: a storm of input
+// then costs no memory, and a break is still seen.
+constexpr std::size_t kMostKeysHeldWhileBlocked = 4096;
 // How often a drawing program looks at its input for the break key.
 constexpr auto kInputCheckInterval = std::chrono::milliseconds(2);
 // How many reads of the input one look at it makes at most.
@@ -44,6 +52,17 @@ constexpr int kReadsPerTake = 4;
 constexpr long kSpeakerTimerHz = 1193180;
 // Up a row, to its start, and that row blanked.
 constexpr std::string_view kEraseLineAbove = "\x1b[A\r\x1b[K";
+// How long the terminal has to answer the probe, once a slow line has
+// carried the questions; a terminal that answers nothing in this time keeps
+// the baseline, and so does one that answers later.
+constexpr auto kProbeTimeout = std::chrono::milliseconds(200);
+// How long the first frame waits for the answers on a fast line: a
+// terminal on this machine or near it answers well within it, and saves
+// the frame drawn twice; a reader sees no wait.
+constexpr auto kFirstFrameWait = std::chrono::milliseconds(20);
+// How long the rest of an answer may take once it has begun: a terminal
+// writes an answer whole, but a line may cut it.
+constexpr int kAnswerTimeoutMs = 200;
 
 termios RawModes(const termios& saved) {
   termios raw = saved;
@@ -97,6 +116,26 @@ int MillisecondsSince(std::chrono::steady_clock::time_point start) {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
+int MillisecondsUntil(std::chrono::steady_clock::time_point end) {
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+  return static_cast<int>(std::max<long long>(left, 0));
+}
+
+// POETRY_BASELINE=1: the reader keeps to the forms every terminal of the
+// VT100's kind has, and the terminal is asked nothing.
+bool BaselineForced() {
+  const char* value = std::getenv("POETRY_BASELINE");
+  return value != nullptr && *value != '\0' && std::string_view(value) != "0";
+}
+
+// Only the flags, since the glyphs and line-drawing strings never change.
+bool SameFlags(const DrawingForms& a, const DrawingForms& b) {
+  return a.erasesInBackground == b.erasesInBackground && a.canEraseToRowEnd == b.canEraseToRowEnd &&
+         a.canEraseBelow == b.canEraseBelow && a.canEraseCharacters == b.canEraseCharacters &&
+         a.canRepeat == b.canRepeat && a.canRepeatMultibyte == b.canRepeatMultibyte &&
+         a.canMoveToColumn == b.canMoveToColumn && a.canMoveToRow == b.canMoveToRow;
+}
+
 }  // namespace
 
 std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::string& error) {
@@ -116,23 +155,26 @@ std::unique_ptr<TerminalDevice> TerminalDevice::Open(std::string& error) {
   }
   const bool linuxConsole = IsLinuxConsole();
   const char* term = std::getenv("TERM");
-  const bool linuxConsoleType = linuxConsole || IsLinuxConsoleType(term == nullptr ? "" : term);
-  std::unique_ptr<TerminalDevice> device(
-      new TerminalDevice(saved, *capabilities, linuxConsole, linuxConsoleType, OpenOutput()));
+  const TerminalFamily family = FamilyOf(term == nullptr ? "" : term, linuxConsole, *capabilities);
+  std::unique_ptr<TerminalDevice> device(new TerminalDevice(saved, *capabilities, linuxConsole, family, OpenOutput()));
   device->EnterOurModes("");
+  device->StartProbe();
   return device;
 }
 
 TerminalDevice::TerminalDevice(const termios& saved, const TerminalCapabilities& capabilities, bool linuxConsole,
-                               bool linuxConsoleType, int outputFd)
+                               TerminalFamily family, int outputFd)
     : saved_(saved),
       capabilities_(capabilities),
-      renderer_(capabilities.depth,
-                ListedForms(capabilities, GlyphTable::ForCurrentLocale(capabilities.lineDrawingMap))),
+      renderer_(capabilities.depth),
       escapeTimeoutMs_(EscapeTimeout()),
       linuxConsole_(linuxConsole),
-      linuxConsoleType_(linuxConsoleType),
+      family_(family),
+      listedForms_(ListedForms(capabilities, GlyphTable::ForCurrentLocale(capabilities.lineDrawingMap))),
       outputFd_(outputFd) {
+  // The first frames are drawn with what every terminal of the VT100's
+  // kind has; the probe may show more.
+  renderer_.SetForms(BaselineForms(listedForms_));
   if (!LocaleIsUtf8()) decoder_.UseSingleByteCharacterSet(HighBytesOfCurrentLocale());
   BuildSequences();
   terminal_signals::InstallHandlers();
@@ -145,7 +187,7 @@ TerminalDevice::~TerminalDevice() {
 
 void TerminalDevice::BuildSequences() {
   const TerminalCapabilities& c = capabilities_;
-  leftModesReset_ = ResetLeftModes(c, linuxConsoleType_);
+  leftModesReset_ = ResetLeftModes(c, family_, modeForms_);
   // The alternate screen with nothing left on that a program before us set,
   // autowrap off, the cursor shown, the line-drawing set made available; an
   // underline cursor as on the PC where the terminal knows cursor shapes.
@@ -154,7 +196,7 @@ void TerminalDevice::BuildSequences() {
   enterSequence_ += kResetMargins;
   enterSequence_ += c.lineDrawingOff + c.enableLineDrawing;
   enterSequence_ += Or(c.autowrapOff, "\x1b[?7l") + Or(c.cursorNormal, "\x1b[?25h");
-  if (!linuxConsoleType_) enterSequence_ += "\x1b[3 q";
+  if (modeForms_.cursorShape) enterSequence_ += kUnderlineCursor;
 
   // Colours, character sets, autowrap, the cursor and its shape as the
   // terminal's own, and every mode we may have been left with off.
@@ -175,10 +217,73 @@ void TerminalDevice::EnterOurModes(std::string_view first) {
   tcsetattr(STDIN_FILENO, TCSADRAIN, &raw);
   WriteAll(std::string(first) + enterSequence_);
   ours_ = true;
-  renderer_.Invalidate();
+  ForgetShown();
   columns_ = rows_ = 0;
   CheckSize(false);
 }
+
+void TerminalDevice::StartProbe() {
+  if (BaselineForced()) return;
+  TerminalProbe probe(capabilities_, family_, linuxConsole_, LocaleIsUtf8());
+  if (probe.Questions().empty()) return;
+  WriteAll(probe.Questions());
+  probeStart_ = Clock::now();
+  probeDeadline_ = probeStart_ + kProbeTimeout;
+  if (const int speed = SlowLineSpeed(); speed > 0) {
+    // Ten bits a byte on the line: eight, a start and a stop bit.
+    const auto bytes = static_cast<long long>(probe.Questions().size());
+    probeDeadline_ += std::chrono::microseconds(bytes * 10 * 1000000 / speed);
+  }
+  probe_ = std::move(probe);
+  // The probe drew over the notice; the screen's first frame is drawn whole anyway.
+  if (tooSmall_) ShowSizeNotice();
+}
+
+void TerminalDevice::TakeProbeAnswers() {
+  answers_.clear();
+  decoder_.TakeAnswers(answers_);
+  if (!probe_) return;
+  for (const TerminalAnswer& answer : answers_) probe_->Take(answer);
+  if (probe_->Answered() || Clock::now() >= probeDeadline_) EndProbe();
+}
+
+void TerminalDevice::EndProbe() {
+  const TerminalProbe probe = std::move(*probe_);
+  probe_.reset();
+  const DrawingForms forms = probe.Forms(listedForms_);
+  if (!SameFlags(forms, renderer_.Forms())) {
+    renderer_.SetForms(forms);
+    ForgetShown();
+    repaintForForms_ = true;
+  }
+  const ModeForms modes = probe.Modes();
+  if (modes == modeForms_) return;
+  modeForms_ = modes;
+  BuildSequences();
+  if (!ours_) return;
+  // What a program before us may have left of these is reset now.
+  std::string resets = ProvenModeResets(modeForms_);
+  if (modeForms_.cursorShape) resets += kUnderlineCursor;
+  WriteAll(resets);
+  terminal_signals::Arm(outputFd_, saved_, restoreSequence_);
+}
+
+void TerminalDevice::AwaitProbe(Clock::time_point until) {
+  while (probe_) {
+    TakeInputBytes();
+    if (!probe_) return;
+    if (Clock::now() >= probeDeadline_) {
+      EndProbe();
+      return;
+    }
+    const int left = MillisecondsUntil(std::min(until, probeDeadline_));
+    if (left == 0) return;
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    poll(&input, 1, left);
+  }
+}
+
+void TerminalDevice::SettleProbe() { AwaitProbe(probeDeadline_); }
 
 void TerminalDevice::GiveBack() {
   // The terminal keeps its size: it is ours again soon.
@@ -187,7 +292,8 @@ void TerminalDevice::GiveBack() {
 }
 
 void TerminalDevice::Release() {
-  WriteHeldFrame(true);
+  SettleProbe();
+  WriteFrame();
   SilenceSpeaker();
   GiveBack();
   ours_ = false;
@@ -228,14 +334,18 @@ void TerminalDevice::Reacquire(bool programEndedByBreak) {
 
 void TerminalDevice::Finish(bool afterBreak) {
   if (!ours_) return;
-  WriteHeldFrame(true);
+  SettleProbe();
+  // After a break the screen is left at once, unfinished.
+  if (!afterBreak) WriteFrame();
   SilenceSpeaker();
-  terminal_signals::RestoreNow();
-  ours_ = false;
   if (afterBreak) {
     tcflush(STDIN_FILENO, TCIFLUSH);
-    WriteAll("^C\r\n");
+    // The mark goes out with the restore, in one bounded write: a terminal
+    // that takes no output costs the break no more time.
+    terminal_signals::Arm(outputFd_, saved_, restoreSequence_ + "^C\r\n");
   }
+  terminal_signals::RestoreNow();
+  ours_ = false;
 }
 
 void TerminalDevice::CheckSize(bool repaint) {
@@ -251,7 +361,7 @@ void TerminalDevice::CheckSize(bool repaint) {
   // A larger terminal shows the screen in its middle; every resize
   // redraws it there, and the black around it.
   if (told) renderer_.SetTerminalSize(columns_, rows_);
-  renderer_.Invalidate();
+  ForgetShown();
   tooSmall_ = columns_ < kScreenWidth || rows_ < kScreenHeight;
   if (tooSmall_ && originalColumns_ == 0) {
     // Terminals of the xterm kind grow when asked; at exit we ask for the
@@ -259,6 +369,8 @@ void TerminalDevice::CheckSize(bool repaint) {
     originalColumns_ = columns_;
     originalRows_ = rows_;
     WriteAll("\x1b[8;" + std::to_string(kScreenHeight) + ";" + std::to_string(kScreenWidth) + "t");
+    // The handlers keep a copy of the sequence armed before: rebuilding
+    // it here never leaves them a half-built one.
     BuildSequences();
     if (ours_) terminal_signals::Arm(outputFd_, saved_, restoreSequence_);
   } else if (originalColumns_ > 0 && (columns_ != kScreenWidth || rows_ != kScreenHeight) &&
@@ -284,7 +396,7 @@ void TerminalDevice::ShowSizeNotice() {
 }
 
 void TerminalDevice::Repaint() {
-  renderer_.Invalidate();
+  ForgetShown();
   if (!havePresented_) return;
   Present(lastScreen_, lastCursorX_, lastCursorY_);
 }
@@ -294,23 +406,43 @@ void TerminalDevice::Present(const ScreenBuffer& screen, int cursorX, int cursor
   lastCursorX_ = cursorX;
   lastCursorY_ = cursorY;
   havePresented_ = true;
-  if (!ours_ || tooSmall_) return;
-  const int speed = SlowLineSpeed();
-  if (speed > 0 && Clock::now() < LineFreeAt(speed)) {
-    frameHeld_ = true;  // written when the line is free, or replaced before
-    return;
-  }
-  WriteFrame();
+  // The answers change the forms of this very frame when they are in
+  // time. On a slow line every frame waits for them: the line is carrying
+  // the questions anyway, and the baseline's frame would cost it several
+  // times the bytes.
+  if (probe_) AwaitProbe(SlowLineSpeed() > 0 ? probeDeadline_ : probeStart_ + kFirstFrameWait);
+  repaintForForms_ = false;
+  frameUnsent_ = true;
+  newFrame_ = true;
+  if (SlowLineSpeed() == 0) WriteFrame();
+  else WritePieces();
 }
 
+void TerminalDevice::ForgetShown() {
+  renderer_.Invalidate();
+  if (pieces_) pieces_->Forget();
+}
+
+bool TerminalDevice::FrameUnsent() const { return ours_ && !tooSmall_ && havePresented_ && frameUnsent_; }
+
 void TerminalDevice::WriteFrame() {
-  frameHeld_ = false;
+  if (!FrameUnsent()) return;
   output_.clear();
   renderer_.Render(lastScreen_, lastCursorX_, lastCursorY_, output_);
+  if (pieces_) pieces_->SentWhole(lastScreen_, lastCursorX_, lastCursorY_);
+  frameUnsent_ = false;
+  WriteOutput();
+}
+
+void TerminalDevice::WriteOutput() {
   if (output_.empty()) return;
-  // A frame the terminal takes nothing of for too long is dropped; the
-  // terminal's contents are unknown then, and the next frame is drawn whole.
-  if (!console::WriteAll(outputFd_, output_, kWriteTimeoutMs)) renderer_.Invalidate();
+  // A frame the terminal takes nothing of for too long, or that a break
+  // cuts short, is dropped: no more of it is tried, the terminal's
+  // contents are unknown, and the next frame is drawn whole.
+  if (!WriteAll(output_)) {
+    ForgetShown();
+    frameUnsent_ = false;
+  }
   if (const int speed = SlowLineSpeed(); speed > 0) {
     // Ten bits a byte on the line: eight, a start and a stop bit.
     const auto sending = std::chrono::microseconds(static_cast<long long>(output_.size()) * 10 * 1000000 / speed);
@@ -318,19 +450,31 @@ void TerminalDevice::WriteFrame() {
   }
 }
 
-void TerminalDevice::WriteHeldFrame(bool waitForLine) {
-  if (!frameHeld_) return;
-  if (!ours_ || tooSmall_) {
-    frameHeld_ = false;
-    return;
-  }
+void TerminalDevice::WritePieces() {
+  if (!FrameUnsent()) return;
   const int speed = SlowLineSpeed();
-  const auto freeAt = speed > 0 ? LineFreeAt(speed) : Clock::now();
-  if (Clock::now() < freeAt) {
-    if (!waitForLine) return;
-    std::this_thread::sleep_until(freeAt);
+  if (speed == 0) return WriteFrame();  // the line has become fast meanwhile
+  if (!pieces_) pieces_ = std::make_unique<FramePieces>();  // what was sent before is unknown to it
+  while (FrameUnsent() && LineFreeAt(speed) <= Clock::now() + kPieceLead) {
+    // What the line carries in a piece's time, ten bits a byte.
+    const auto budget = static_cast<std::size_t>(speed / 10 * kPieceTime.count() / 1000);
+    output_.clear();
+    pieces_->RenderNext(renderer_, capabilities_.depth, budget, newFrame_, lastScreen_, lastCursorX_, lastCursorY_,
+                        output_);
+    newFrame_ = false;
+    if (pieces_->AllSent(lastScreen_, lastCursorX_, lastCursorY_)) frameUnsent_ = false;
+    WriteOutput();
   }
-  WriteFrame();
+}
+
+void TerminalDevice::PauseUntil(Clock::time_point until) {
+  for (;;) {
+    WritePieces();
+    auto wakeAt = until;
+    if (FrameUnsent()) wakeAt = std::min(wakeAt, lineFreeAt_ - kPieceLead);
+    if (Clock::now() >= until) return;
+    std::this_thread::sleep_until(wakeAt);
+  }
 }
 
 int TerminalDevice::SlowLineSpeed() const {
@@ -350,18 +494,19 @@ int TerminalDevice::SlowLineSpeed() const {
 std::chrono::steady_clock::time_point TerminalDevice::LineFreeAt(int speed) {
   // A serial line tells what it still holds; a pseudo-terminal's queue
   // always reads as empty, so there the count of what was written stands.
-  int queued = 0;
-  const bool pseudoTerminal = [this] {
+  if (!pseudoTerminal_) {
     char name[256];
-    return ttyname_r(outputFd_, name, sizeof name) == 0 && std::string_view(name).starts_with("/dev/pts/");
-  }();
-  if (!pseudoTerminal && ioctl(outputFd_, TIOCOUTQ, &queued) == 0) {
+    pseudoTerminal_ = ttyname_r(outputFd_, name, sizeof name) == 0 && std::string_view(name).starts_with("/dev/pts/");
+  }
+  int queued = 0;
+  if (!*pseudoTerminal_ && ioctl(outputFd_, TIOCOUTQ, &queued) == 0) {
     lineFreeAt_ = Clock::now() + std::chrono::microseconds(static_cast<long long>(queued) * 10 * 1000000 / speed);
   }
   return lineFreeAt_;
 }
 
 void TerminalDevice::Suspend() {
+  SettleProbe();
   GiveBack();
   ours_ = false;
   signal(SIGTSTP, SIG_DFL);
@@ -420,6 +565,7 @@ void TerminalDevice::TakeInputBytes() {
     }
     decoder_.Feed(std::string_view(buffer + start, static_cast<std::size_t>(n) - start), readAhead_);
     if (decoder_.HasPending()) pendingSince_ = Clock::now();
+    TakeProbeAnswers();
     // Byte 3 is the break key even where the settings give it no job.
     const auto breaks = std::erase_if(readAhead_, [](const InputEvent& e) { return e.kind == InputEvent::Kind::kBreak; });
     if (breaks > 0) breakPending_ = true;
@@ -434,8 +580,11 @@ void TerminalDevice::ReadInput(std::vector<InputEvent>& events, bool wait) {
     if (terminal_signals::TakeResize()) CheckSize(true);
 
     TakeInputBytes();
+    if (probe_ && Clock::now() >= probeDeadline_) EndProbe();
+    if (repaintForForms_) Repaint();
     if (breakPending_) {
       breakPending_ = false;
+      breakTaken_ = true;
       readAhead_.clear();
       tcflush(STDIN_FILENO, TCIFLUSH);
       events.push_back(InputEvent::Break());
@@ -449,19 +598,26 @@ void TerminalDevice::ReadInput(std::vector<InputEvent>& events, bool wait) {
     // An unfinished sequence that has waited long enough is what it is: a
     // lone Esc, say. Checked here too, for programs that poll for keys.
     const int waited = MillisecondsSince(pendingSince_);
-    if (decoder_.HasPending() && waited >= escapeTimeoutMs_) decoder_.Flush(readAhead_);
+    const int pendingTimeoutMs = decoder_.PendingIsAnswer() ? kAnswerTimeoutMs : escapeTimeoutMs_;
+    if (decoder_.HasPending() && waited >= pendingTimeoutMs) decoder_.Flush(readAhead_);
     // No key acts on a screen the reader cannot see.
     if (tooSmall_) readAhead_.clear();
     events.insert(events.end(), readAhead_.begin(), readAhead_.end());
     readAhead_.clear();
     if (!events.empty() || !wait) return;
 
-    WriteHeldFrame(false);
+    WritePieces();
     pollfd waits[2] = {{STDIN_FILENO, POLLIN, 0}, {terminal_signals::WakeDescriptor(), POLLIN, 0}};
-    int timeout = decoder_.HasPending() ? std::max(escapeTimeoutMs_ - waited, 0) : -1;
-    if (frameHeld_) {
-      // Wake when the line is free, to write the frame held for it.
-      const auto untilFree = std::chrono::ceil<std::chrono::milliseconds>(lineFreeAt_ - Clock::now()).count();
+    int timeout = decoder_.HasPending() ? std::max(pendingTimeoutMs - waited, 0) : -1;
+    if (probe_) {
+      // Wake when the probe's time is up, to draw with what it proved.
+      const int untilDeadline = MillisecondsUntil(probeDeadline_);
+      timeout = timeout < 0 ? untilDeadline : std::min(timeout, untilDeadline);
+    }
+    if (FrameUnsent()) {
+      // Wake when the line is nearly free, for the frame's next piece.
+      const auto untilFree =
+          std::chrono::ceil<std::chrono::milliseconds>(lineFreeAt_ - kPieceLead - Clock::now()).count();
       const int freeInMs = static_cast<int>(std::clamp<long long>(untilFree, 0, kWriteTimeoutMs));
       timeout = timeout < 0 ? freeInMs : std::min(timeout, freeInMs);
     }
@@ -489,16 +645,38 @@ void TerminalDevice::SilenceSpeaker() {
 }
 
 void TerminalDevice::Sleep(int milliseconds) {
-  // A frame held for a slow line is written during the pause, once the line is free.
-  const auto end = Clock::now() + std::chrono::milliseconds(milliseconds);
-  if (frameHeld_ && lineFreeAt_ < end) WriteHeldFrame(true);
-  milliseconds = static_cast<int>(std::max<long long>(
-      std::chrono::ceil<std::chrono::milliseconds>(end - Clock::now()).count(), 0));
-  timespec remaining{milliseconds / 1000, (milliseconds % 1000) * 1000000L};
-  while (nanosleep(&remaining, &remaining) != 0 && errno == EINTR) {
-  }
+  // A frame going out in pieces on a slow line goes on during the pause.
+  PauseUntil(Clock::now() + std::chrono::milliseconds(milliseconds));
 }
 
-void TerminalDevice::WriteAll(std::string_view bytes) { console::WriteAll(outputFd_, bytes, kWriteTimeoutMs); }
+bool TerminalDevice::WriteAll(std::string_view bytes) {
+  std::size_t written = 0;
+  auto lastTaken = Clock::now();
+  while (written < bytes.size()) {
+    const ssize_t n = write(outputFd_, bytes.data() + written, bytes.size() - written);
+    if (n > 0) {
+      written += static_cast<std::size_t>(n);
+      lastTaken = Clock::now();
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) return false;
+    // The terminal takes nothing for now (a reader's ^S, a stalled link):
+    // its keys are read meanwhile, so that a break ends the wait, and
+    // with it the program, at once.
+    if (breakPending_ || breakTaken_ || terminal_signals::PeekBreak()) return false;
+    const int left = kWriteTimeoutMs - MillisecondsSince(lastTaken);
+    if (left <= 0) return false;
+    pollfd waits[3] = {
+        {outputFd_, POLLOUT, 0}, {STDIN_FILENO, POLLIN, 0}, {terminal_signals::WakeDescriptor(), POLLIN, 0}};
+    if (poll(waits, 3, left) <= 0) continue;
+    if ((waits[2].revents & POLLIN) != 0) terminal_signals::DrainWake();  // its flags are read later
+    if (waits[1].revents != 0) {
+      TakeInputBytes();
+      if (readAhead_.size() > kMostKeysHeldWhileBlocked) readAhead_.resize(kMostKeysHeldWhileBlocked);
+    }
+  }
+  return true;
+}
 
 }  // namespace console

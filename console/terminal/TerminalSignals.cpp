@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <fcntl.h>
 #include <unistd.h>
@@ -13,13 +14,24 @@ namespace console::terminal_signals {
 
 namespace {
 
-// A handler's restore gives up on a terminal that takes nothing for this long.
+// A handler's restore gives up on a terminal that takes nothing for this
+// long; once what is queued for it has been thrown away, it waits this
+// long again at most.
 constexpr int kRestoreTimeoutMs = 500;
+constexpr int kRestoreAfterFlushTimeoutMs = 100;
+// Cancels an escape sequence that throwing the queue away cut short.
+constexpr std::string_view kCancelSequence = "\x18";
 
+// Two buffers: Arm fills the one no handler reads, then swaps them with
+// every signal held off, so a handler always finds a whole sequence.
+struct RestoreBytes {
+  char bytes[kRestoreCapacity];
+  std::size_t length;
+};
+RestoreBytes restoreBuffers[2] = {};
+volatile std::sig_atomic_t armedBuffer = 0;
 int outputFd = -1;
 termios savedTermios{};
-const char* restoreBytes = nullptr;
-std::size_t restoreLength = 0;
 volatile std::sig_atomic_t active = 0;
 
 volatile std::sig_atomic_t breakFlag = 0;
@@ -30,7 +42,32 @@ volatile std::sig_atomic_t terminationSignal = 0;
 volatile std::sig_atomic_t handOverBreaks = 0;
 int wakePipe[2] = {-1, -1};
 
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
+// Every signal whose default action ends a program, but for the break
+// (SIGINT, ours to act on) and SIGKILL (no handler can take it); the
+// real-time signals, which end a program too, are added where installed.
+constexpr int kEndingSignals[] = {
+    SIGTERM, SIGHUP,  SIGQUIT, SIGSEGV, SIGBUS,  SIGFPE,  SIGILL,  SIGABRT, SIGTRAP, SIGSYS,
+    SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ, SIGPIPE, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
+
+// Faults of our own code: they end us at once even while another program
+// has the terminal, since nothing we do then can be trusted.
+bool IsFault(int signal) {
+  return signal == SIGSEGV || signal == SIGBUS || signal == SIGFPE || signal == SIGILL || signal == SIGABRT ||
+         signal == SIGTRAP || signal == SIGSYS;
+}
+
+template <typename Action>
+void ForEachEndingSignal(const Action& action) {
+  for (const int signal : kEndingSignals) action(signal);
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) action(signal);
+}
 
 void Wake() {
   if (wakePipe[1] < 0) return;
@@ -53,7 +90,7 @@ void OnFlagSignal(int signal) {
 
 void OnHandOverSignal(int signal) {
   if (signal == SIGINT) handOverBreaks = handOverBreaks + 1;
-  if (signal == SIGTERM || signal == SIGHUP) terminationSignal = signal;
+  else if (signal != SIGCHLD) terminationSignal = signal;
   Wake();
 }
 
@@ -91,15 +128,25 @@ bool Take(volatile std::sig_atomic_t& flag) {
   return set;
 }
 
+// How much of `sequence` fits the buffer: all of it, or up to the escape
+// sequence that would be cut.
+std::size_t FittingLength(std::string_view sequence) {
+  if (sequence.size() <= kRestoreCapacity) return sequence.size();
+  const std::size_t lastStart = sequence.substr(0, kRestoreCapacity + 1).rfind('\x1b');
+  return lastStart == std::string_view::npos ? kRestoreCapacity : lastStart;
+}
+
 }  // namespace
 
 void Arm(int fd, const termios& savedModes, std::string_view restoreSequence) {
-  // No handler may see the sequence half replaced.
+  RestoreBytes& spare = restoreBuffers[1 - armedBuffer];
+  spare.length = FittingLength(restoreSequence);
+  std::memcpy(spare.bytes, restoreSequence.data(), spare.length);
+  // No handler may see the descriptor, the modes and the bytes disagree.
   const sigset_t previous = BlockAll();
   outputFd = fd;
   savedTermios = savedModes;
-  restoreBytes = restoreSequence.data();
-  restoreLength = restoreSequence.size();
+  armedBuffer = 1 - armedBuffer;
   active = 1;
   sigprocmask(SIG_SETMASK, &previous, nullptr);
   static bool atExitRegistered = false;
@@ -116,10 +163,23 @@ void RestoreNow() {
   const sigset_t previous = BlockAll();
   if (active) {
     active = 0;
+    const RestoreBytes& restore = restoreBuffers[armedBuffer];
+    const std::string_view bytes(restore.bytes, restore.length);
     // Written while our modes still hold: flow control is off, so a ^S the
     // reader typed cannot stop this output.
-    if (restoreBytes != nullptr) WriteAll(outputFd, std::string_view(restoreBytes, restoreLength), kRestoreTimeoutMs);
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &savedTermios);
+    const bool written = WriteAll(outputFd, bytes, kRestoreTimeoutMs);
+    if (!written) {
+      // The terminal takes nothing: what is queued for it is a frame it
+      // will never need, and the restore takes its place; output stopped
+      // by flow control goes on, so that the restore can leave.
+      tcflush(outputFd, TCOFLUSH);
+      tcflow(outputFd, TCOON);
+      if (WriteAll(outputFd, kCancelSequence, kRestoreAfterFlushTimeoutMs)) {
+        WriteAll(outputFd, bytes, kRestoreAfterFlushTimeoutMs);
+      }
+    }
+    // A line that took nothing might never drain: its modes change now.
+    tcsetattr(STDIN_FILENO, written ? TCSADRAIN : TCSANOW, &savedTermios);
   }
   sigprocmask(SIG_SETMASK, &previous, nullptr);
 }
@@ -143,14 +203,17 @@ void InstallHandlers() {
     wakePipe[0] = wakePipe[1] = -1;
   }
   for (const int signal : {SIGINT, SIGWINCH, SIGTSTP, SIGCONT}) Install(signal, OnFlagSignal, SA_RESTART);
-  for (const int signal : kFatalSignals) Install(signal, OnFatalSignal, 0, true);
+  ForEachEndingSignal([](int signal) { Install(signal, OnFatalSignal, 0, true); });
   Install(SIGCHLD, SIG_DFL, 0);
 }
 
 void HandOverKeys() {
   handOverBreaks = 0;
   terminationSignal = 0;
-  for (const int signal : {SIGINT, SIGTERM, SIGHUP, SIGCHLD}) Install(signal, OnHandOverSignal, 0);
+  for (const int signal : {SIGINT, SIGCHLD}) Install(signal, OnHandOverSignal, 0);
+  ForEachEndingSignal([](int signal) {
+    if (!IsFault(signal)) Install(signal, OnHandOverSignal, 0);
+  });
   Install(SIGQUIT, SIG_IGN, 0);
   Install(SIGTSTP, SIG_DFL, 0);
 }

@@ -13,8 +13,36 @@ EM_JS(void, PageStopTone, (), { Module.page.stopTone(); });
 EM_JS(void, PageBell, (), { Module.page.bell(); });
 // Resolves at the next key the page hands over.
 EM_ASYNC_JS(void, PageWaitForKey, (), { await Module.page.nextKey(); });
+EM_JS(void, PageShowScreen, (const char* screen, int number, int cameBack), {
+  Module.page.showScreen(UTF8ToString(screen), number, cameBack !== 0);
+});
 
 namespace console {
+
+namespace {
+
+// The screen's name as the page knows it (console/web/PageLink.md).
+const char* ScreenName(Screen screen) {
+  switch (screen) {
+    case Screen::kNone: return "none";
+    case Screen::kMenu: return "menu";
+    case Screen::kHelp: return "help";
+    case Screen::kNotice: return "notice";
+    case Screen::kExitQuestion: return "exit question";
+    case Screen::kSetupQuestion: return "setup question";
+    case Screen::kColourChoice: return "colour choice";
+    case Screen::kPager: return "pager";
+    case Screen::kPagerKeyBar: return "pager key bar";
+    case Screen::kMissingDocument: return "missing document";
+    case Screen::kNotSaved: return "not saved";
+    case Screen::kSela: return "sela";
+    case Screen::kOmbrela: return "ombrela";
+    case Screen::kEnded: return "ended";
+  }
+  return "none";
+}
+
+}  // namespace
 
 WebDevice& PageDevice() {
   static WebDevice device;
@@ -36,6 +64,9 @@ void WebDevice::Bell() { PageBell(); }
 void WebDevice::StartTone(int hz) { PageStartTone(hz); }
 void WebDevice::StopTone() { PageStopTone(); }
 void WebDevice::Sleep(int milliseconds) { emscripten_sleep(static_cast<unsigned>(milliseconds)); }
+void WebDevice::ShowScreen(const ShownScreen& shown) {
+  PageShowScreen(ScreenName(shown.screen), shown.number, shown.cameBack ? 1 : 0);
+}
 
 bool WebDevice::TakeKey(const BrowserKey& key) { return keys_.TakeKey(key); }
 

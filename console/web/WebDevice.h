@@ -19,6 +19,8 @@ class WebDevice : public ConsoleDevice {
   void StartTone(int hz) override;
   void StopTone() override;
   void Sleep(int milliseconds) override;
+  // Tells the page which screen the program shows.
+  void ShowScreen(const ShownScreen& shown) override;
 
   // A keydown from the page; true when the page should keep it from the
   // browser.

@@ -25,6 +25,19 @@ inline std::string FreshModes() {
   return ModesToText(modes);
 }
 
+// Each program of the disk, and a text on its first screen that shows it
+// has started: at `row`, counted from 1.
+struct DiskProgram {
+  const char* name;
+  int row;
+  const char* text;
+};
+inline constexpr DiskProgram kDiskPrograms[] = {
+    {"shelf", 24, "F3-NOTICE  ESC-Exit"},
+    {"Sela", 23, "SELANTARA"},
+    {"Ombrela", 1, "OMBRELA - an EGA experiment"},
+};
+
 inline std::string DiskPath(const std::string& name) { return std::string(DISK_DIR) + "/" + name; }
 
 // A scratch copy of the disk directory for one test, removed afterwards.
@@ -62,6 +75,13 @@ inline bool ConfirmExit(PtyTerminal& terminal, int top = 0) {
 
 inline bool MenuShown(PtyTerminal& terminal, int top = 0) {
   return terminal.WaitForText(24 + top, "F3-NOTICE  ESC-Exit") && terminal.WaitForText(20 + top, "Choice :  [ ]");
+}
+
+// Waits for the menu's red bar on `entry`; the bar is on one entry only, so
+// a screen with it elsewhere cannot pass.
+inline bool EntryHighlighted(PtyTerminal& terminal, int entry) {
+  return terminal.WaitFor(
+      [&] { return terminal.CellAt(27, 4 + 2 * entry).background == Colour{false, -1, 170, 0, 0}; });
 }
 
 // How often the program has taken the alternate screen, in the form of the

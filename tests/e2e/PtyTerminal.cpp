@@ -37,15 +37,29 @@ int Remaining(Clock::time_point deadline) {
 void PtyTerminal::ForwardOutput(const char* bytes, size_t length, void* user) {
   // libvterm's answers to queries go back to the program, as a terminal's do.
   PtyTerminal& terminal = *static_cast<PtyTerminal*>(user);
-  if (terminal.captured_ != nullptr) terminal.captured_->append(bytes, length);
-  else if (terminal.master_ >= 0) console::WriteAll(terminal.master_, std::string_view(bytes, length));
+  if (terminal.captured_ != nullptr) {
+    terminal.captured_->append(bytes, length);
+  } else if (terminal.answers_ == Options::Answers::kHeld) {
+    terminal.heldAnswers_.append(bytes, length);
+  } else if (terminal.answers_ == Options::Answers::kSent && terminal.master_ >= 0) {
+    console::WriteAll(terminal.master_, std::string_view(bytes, length));
+  }
+}
+
+void PtyTerminal::SendHeldAnswers() {
+  answers_ = Options::Answers::kSent;
+  Send(heldAnswers_);
+  heldAnswers_.clear();
 }
 
 std::string ModesToText(const termios& modes) {
   char text[256];
   std::snprintf(text, sizeof text, "%x:%x:%x:%x", modes.c_iflag, modes.c_oflag, modes.c_cflag, modes.c_lflag);
   std::string result = text;
-  for (const cc_t c : modes.c_cc) result += ":" + std::to_string(c);
+  for (const cc_t c : modes.c_cc) {
+    result += ':';
+    result += std::to_string(c);
+  }
   return result;
 }
 
@@ -55,6 +69,13 @@ PtyTerminal::PtyTerminal(const Options& options) {
   size.ws_row = static_cast<unsigned short>(options.rows);
   pid_ = forkpty(&master_, nullptr, nullptr, &size);
   if (pid_ == 0) {
+    // The program starts with every signal at its default and none blocked,
+    // whatever this process had: a test harness that ignores SIGPIPE or
+    // SIGXFSZ would hide what those signals do to it.
+    for (int signal = 1; signal < NSIG; ++signal) std::signal(signal, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
     if (!options.directory.empty() && chdir(options.directory.c_str()) != 0) _exit(126);
     // The sanitizers' settings pass through, so that a sanitized program
     // reports where the test run asks.
@@ -73,31 +94,34 @@ PtyTerminal::PtyTerminal(const Options& options) {
     _exit(127);
   }
   fcntl(master_, F_SETFD, FD_CLOEXEC);
-  if (options.lineSpeed > 0) {
-    // The master's modes are the line's: what the program reads on its side.
-    termios modes{};
-    tcgetattr(master_, &modes);
-    // The standard speed at or above the one asked for (56,000 is no standard: 57,600).
-    const std::pair<int, speed_t> speeds[] = {{2400, B2400},   {4800, B4800},   {9600, B9600},  {19200, B19200},
-                                              {38400, B38400}, {57600, B57600}, {115200, B115200}};
-    speed_t speed = B115200;
-    for (const auto& [bitsPerSecond, code] : speeds) {
-      if (bitsPerSecond >= options.lineSpeed) {
-        speed = code;
-        break;
-      }
-    }
-    cfsetospeed(&modes, speed);
-    cfsetispeed(&modes, speed);
-    tcsetattr(master_, TCSANOW, &modes);
-  }
+  if (options.lineSpeed > 0) SetLineSpeed(options.lineSpeed);
   drainBitsPerSecond_ = options.drainBitsPerSecond;
+  answers_ = options.answers;
   vterm_ = vterm_new(options.rows, options.columns);
   vterm_set_utf8(vterm_, 1);
   vterm_output_set_callback(vterm_, ForwardOutput, this);
   screen_ = vterm_obtain_screen(vterm_);
   vterm_screen_enable_altscreen(screen_, 1);
   vterm_screen_reset(screen_, 1);
+}
+
+void PtyTerminal::SetLineSpeed(int bitsPerSecond) {
+  // The master's modes are the line's: what the program reads on its side.
+  termios modes{};
+  tcgetattr(master_, &modes);
+  // The standard speed at or above the one asked for (56,000 is no standard: 57,600).
+  const std::pair<int, speed_t> speeds[] = {{2400, B2400},   {4800, B4800},   {9600, B9600},  {19200, B19200},
+                                            {38400, B38400}, {57600, B57600}, {115200, B115200}};
+  speed_t speed = B115200;
+  for (const auto& [standard, code] : speeds) {
+    if (standard >= bitsPerSecond) {
+      speed = code;
+      break;
+    }
+  }
+  cfsetospeed(&modes, speed);
+  cfsetispeed(&modes, speed);
+  tcsetattr(master_, TCSANOW, &modes);
 }
 
 PtyTerminal::~PtyTerminal() {
@@ -187,12 +211,45 @@ std::optional<int> PtyTerminal::WaitForExit(int timeoutMs) {
   return exitCode_;
 }
 
+std::optional<int> PtyTerminal::WaitForExitUnread(int timeoutMs) {
+  const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+  while (!exitCode_) {
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+      break;
+    }
+    if (Remaining(deadline) == 0) return std::nullopt;
+    usleep(2000);
+  }
+  return exitCode_;
+}
+
+std::size_t PtyTerminal::FillOutputQueue() {
+  const int line = open(ptsname(master_), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (line < 0) return 0;
+  // Plain letters, which leave no mode behind once the terminal reads them.
+  const std::string filler(4096, 'x');
+  std::size_t queued = 0;
+  // Ever smaller writes, since a large one finds no room while a smaller
+  // one still fits, down to a single byte.
+  for (std::size_t size = filler.size(); size > 0; size /= 2) {
+    for (;;) {
+      const ssize_t n = write(line, filler.data(), size);
+      if (n <= 0) break;
+      queued += static_cast<std::size_t>(n);
+    }
+  }
+  close(line);
+  return queued;
+}
+
 Cell PtyTerminal::CellAt(int column, int row) const {
   VTermScreenCell raw{};
   vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &raw);
   Cell cell;
   for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && raw.chars[i] != 0; ++i) console::AppendUtf8(raw.chars[i], cell.text);
-  if (cell.text.empty()) cell.text = " ";
+  if (cell.text.empty()) cell.text.push_back(' ');
   const auto convert = [this](VTermColor colour) {
     Colour result;
     result.isDefault = VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour);

@@ -44,6 +44,12 @@ class PtyTerminal {
     // Reads the output no faster than a line of this many bits a second
     // drains, ten bits a byte, as a serial line would; 0: as it comes.
     int drainBitsPerSecond = 0;
+    // What becomes of the terminal's answers to the program's questions
+    // (where the cursor is, what the terminal is): sent back as a
+    // terminal sends them, held until SendHeldAnswers, or never sent, as
+    // by a terminal that answers nothing.
+    enum class Answers { kSent, kHeld, kNone };
+    Answers answers = Answers::kSent;
   };
 
   explicit PtyTerminal(const Options& options);
@@ -53,6 +59,8 @@ class PtyTerminal {
 
   // Sends bytes as the terminal sends typed keys.
   void Send(std::string_view bytes);
+  // Sends the answers held so far, and from now on each as it comes.
+  void SendHeldAnswers();
   // Reads output until `done` holds; false when `timeoutMs` passed first.
   bool WaitFor(const std::function<bool()>& done, int timeoutMs = 10000);
   bool WaitForText(int row, std::string_view text, int timeoutMs = 10000);
@@ -63,6 +71,8 @@ class PtyTerminal {
   void Settle(int quietMs = 100);
   // Waits for the program's end: its exit code, or 128 + signal.
   std::optional<int> WaitForExit(int timeoutMs = 10000);
+  // The same while the terminal takes none of the program's output.
+  std::optional<int> WaitForExitUnread(int timeoutMs = 10000);
 
   // The screen as libvterm shows it; rows and columns count from 1.
   Cell CellAt(int column, int row) const;
@@ -71,9 +81,16 @@ class PtyTerminal {
   int CursorRow() const;
 
   void Resize(int columns, int rows);
+  // Sets the line's speed, as `stty` does (see Options::lineSpeed).
+  void SetLineSpeed(int bitsPerSecond);
   // Stops the terminal taking the program's output, as a terminal's
   // flow control does (XOFF); and lets it go on.
   void StopOutput(bool stopped);
+  // Fills the queue of output to the terminal, as a terminal that has
+  // stopped reading (a stalled link) leaves it once the program has written
+  // enough: the program's next write finds no room. Returns the bytes
+  // queued; the terminal reads them, letters, when it reads again.
+  std::size_t FillOutputQueue();
   // Closes the terminal as a window that is closed does: the program's
   // reads end and its writes fail.
   void HangUp();
@@ -93,6 +110,8 @@ class PtyTerminal {
   bool ReadOnce(int timeoutMs);
 
   int master_ = -1;
+  Options::Answers answers_ = Options::Answers::kSent;
+  std::string heldAnswers_;
   int drainBitsPerSecond_ = 0;
   std::chrono::steady_clock::time_point drainedAt_;  // when what was read so far has left the line
   pid_t pid_ = -1;

@@ -11,12 +11,6 @@ namespace {
 
 Colour Rgb(int red, int green, int blue) { return Colour{false, -1, red, green, blue}; }
 
-// Waits for the menu's red bar on `entry`; the bar is on one entry only, so
-// a screen with it elsewhere cannot pass.
-bool EntryHighlighted(PtyTerminal& terminal, int entry) {
-  return terminal.WaitFor([&] { return terminal.CellAt(27, 4 + 2 * entry).background == Rgb(170, 0, 0); });
-}
-
 // Sends `choice` from a menu with entry 3 highlighted, then Down: a choice
 // carried out draws the menu anew with entry 1 highlighted, so only then
 // does the Down land on entry 2. False when it does not.

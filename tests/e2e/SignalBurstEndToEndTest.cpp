@@ -18,16 +18,6 @@ TEST(SignalBursts, AnyBurstOfEndingSignalsGivesTheTerminalBack) {
   // Crash signals would leave a core file in the scratch disk each time.
   const rlimit noCore{0, 0};
   setrlimit(RLIMIT_CORE, &noCore);
-  struct Program {
-    const char* name;
-    int row;
-    const char* text;
-  };
-  const Program programs[] = {
-      {"shelf", 24, "F3-NOTICE  ESC-Exit"},
-      {"Sela", 23, "SELANTARA"},
-      {"Ombrela", 1, "OMBRELA - an EGA experiment"},
-  };
   struct Burst {
     const char* name;
     std::vector<int> signals;
@@ -42,7 +32,7 @@ TEST(SignalBursts, AnyBurstOfEndingSignalsGivesTheTerminalBack) {
   constexpr auto kBurstLength = std::chrono::milliseconds(3);
   const std::string fresh = FreshModes();
   int leftBroken = 0;
-  for (const Program& program : programs) {
+  for (const DiskProgram& program : kDiskPrograms) {
     for (const Burst& burst : bursts) {
       for (int attempt = 0; attempt < kTries; ++attempt) {
         SCOPED_TRACE(std::string(program.name) + ", " + burst.name + ", try " + std::to_string(attempt + 1));
@@ -69,7 +59,7 @@ TEST(SignalBursts, AnyBurstOfEndingSignalsGivesTheTerminalBack) {
     }
   }
   std::printf("%d of %d bursts left the terminal unrestored\n", leftBroken,
-              static_cast<int>(std::size(programs) * std::size(bursts)) * kTries);
+              static_cast<int>(std::size(kDiskPrograms) * std::size(bursts)) * kTries);
 }
 
 }  // namespace

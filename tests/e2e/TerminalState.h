@@ -23,7 +23,11 @@ inline std::string ReportModes(PtyTerminal& terminal, std::initializer_list<int>
         terminal.Capture([&](VTerm* vt) { vterm_input_write(vt, query.data(), query.size()); });
     // The answer reads ESC [ ? N ; S $ y.
     const std::size_t semicolon = answer.find(';');
-    report += "?" + std::to_string(mode) + ":" + (semicolon == std::string::npos ? "-" : answer.substr(semicolon + 1, 1)) + " ";
+    report += '?';
+    report += std::to_string(mode);
+    report += ':';
+    report += semicolon == std::string::npos ? "-" : answer.substr(semicolon + 1, 1);
+    report += ' ';
   }
   return report;
 }
@@ -71,8 +75,13 @@ inline std::string WholePicture(const PtyTerminal& terminal) {
       const auto colour = [](const Colour& c) {
         return std::to_string(c.red) + "," + std::to_string(c.green) + "," + std::to_string(c.blue);
       };
-      looks += " " + colour(cell.foreground) + "/" + colour(cell.background) + (cell.bold ? "b" : "") +
-               (cell.blink ? "k" : "") + (cell.reverse ? "r" : "");
+      looks += ' ';
+      looks += colour(cell.foreground);
+      looks += '/';
+      looks += colour(cell.background);
+      looks += cell.bold ? "b" : "";
+      looks += cell.blink ? "k" : "";
+      looks += cell.reverse ? "r" : "";
     }
     picture += characters;
     picture += '\n';

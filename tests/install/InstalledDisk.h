@@ -33,7 +33,9 @@ class InstalledDisk : public ::testing::Test {
     std::filesystem::create_directories(home);
     return home;
   }
-  static std::string ReaderDisk(const std::string& home) { return home + "/.local/share/orvel-poetry"; }
+  // The reader's disk directory by default, and where earlier versions kept it.
+  static std::string ReaderDisk(const std::string& home) { return home + "/.local/state/orvel-poetry"; }
+  static std::string EarlierReaderDisk(const std::string& home) { return home + "/.local/share/orvel-poetry"; }
 
   // The environment of a reader's terminal, with `extra` added.
   static std::map<std::string, std::string> ReaderEnvironment(const std::map<std::string, std::string>& extra) {

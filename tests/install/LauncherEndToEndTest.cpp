@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "menu/CollectionDocuments.h"
 #include "tests/install/InstalledDisk.h"
@@ -13,6 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 using e2e::MenuShown;
 using e2e::PtyTerminal;
+using e2e::ScreenText;
 
 constexpr const char* kProgramNames[] = {"shelf", "Sela", "Ombrela"};
 
@@ -120,17 +125,17 @@ TEST_F(Launcher, ASecondStartSkipsTheSetupAndAnotherReaderHasSettingsOfTheirOwn)
 
 TEST_F(Launcher, TheReadersDirectoryFollowsTheXdgRules) {
   const std::string home = Home("reader");
-  const std::string dataHome = scratch.PathOf("data home");
+  const std::string stateHome = scratch.PathOf("state home");
   struct Case {
     const char* what;
     std::map<std::string, std::string> environment;
     std::string disk;
   };
   const Case cases[] = {
-      {"no XDG_DATA_HOME", {{"HOME", home}}, ReaderDisk(home)},
-      {"an absolute XDG_DATA_HOME", {{"HOME", home}, {"XDG_DATA_HOME", dataHome}}, dataHome + "/orvel-poetry"},
-      {"a relative XDG_DATA_HOME, ignored", {{"HOME", home}, {"XDG_DATA_HOME", "data"}}, ReaderDisk(home)},
-      {"no HOME but XDG_DATA_HOME", {{"XDG_DATA_HOME", dataHome}}, dataHome + "/orvel-poetry"},
+      {"no XDG_STATE_HOME", {{"HOME", home}}, ReaderDisk(home)},
+      {"an absolute XDG_STATE_HOME", {{"HOME", home}, {"XDG_STATE_HOME", stateHome}}, stateHome + "/orvel-poetry"},
+      {"a relative XDG_STATE_HOME, ignored", {{"HOME", home}, {"XDG_STATE_HOME", "state"}}, ReaderDisk(home)},
+      {"no HOME but XDG_STATE_HOME", {{"XDG_STATE_HOME", stateHome}}, stateHome + "/orvel-poetry"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -139,7 +144,9 @@ TEST_F(Launcher, TheReadersDirectoryFollowsTheXdgRules) {
     ASSERT_TRUE(QuestionShown(terminal));
     EXPECT_TRUE(fs::is_symlink(c.disk + "/shelf"));
   }
-  EXPECT_FALSE(fs::exists(elsewhere + "/data"));
+  EXPECT_FALSE(fs::exists(elsewhere + "/state"));
+  // A base directory the launcher made is the reader's alone.
+  EXPECT_EQ(fs::status(home + "/.local/state").permissions(), fs::perms::owner_all);
 }
 
 TEST_F(Launcher, LinksOfAMovedInstallAreMendedAndTheReadersOwnFilesLeftAlone) {
@@ -177,6 +184,153 @@ TEST_F(Launcher, LinksOfAMovedInstallAreMendedAndTheReadersOwnFilesLeftAlone) {
   EXPECT_TRUE(fs::is_directory(fs::symlink_status(disk + "/Ombrela")));
 }
 
+// What a reader's directory holds besides the links: its own files.
+std::vector<std::string> FilesIn(const std::string& directory) {
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    if (!entry.is_symlink()) names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// Every link of a reader's directory points into the install at `root`.
+void ExpectLinksInto(const std::string& disk, const std::string& root) {
+  for (const char* name : kProgramNames) {
+    EXPECT_EQ(fs::read_symlink(disk + "/" + name), root + "/libexec/orvel-poetry/" + name);
+  }
+  for (const std::string_view name : menu::kCollectionDocuments) {
+    EXPECT_EQ(fs::read_symlink(fs::path(disk) / name), fs::path(root) / "share/orvel-poetry" / name);
+  }
+}
+
+TEST_F(Launcher, AnInstallInTheHomeStaysApartFromTheReadersDirectory) {
+  // make install PREFIX=~/.local: the documents in ~/.local/share/orvel-poetry.
+  const std::string home = Home("reader");
+  const std::string local = home + "/.local";
+  ASSERT_EQ(InstallTo(local).exitCode, 0);
+  const std::string documents = local + "/share/orvel-poetry";
+  const std::vector<std::string> installed = FilesIn(documents);
+  const std::string disk = ReaderDisk(home);
+  for (int start = 0; start < 2; ++start) {
+    SCOPED_TRACE(start == 0 ? "first start" : "after the reader removed their directory");
+    {
+      PtyTerminal terminal(LauncherOptions({{"HOME", home}}, local + "/bin/orvel-poetry"));
+      ASSERT_TRUE(QuestionShown(terminal));
+      terminal.Send("n");
+      ASSERT_TRUE(MenuShown(terminal));
+      terminal.Send("5");
+      ASSERT_TRUE(terminal.WaitForText(24, "F1 - HELP"));
+      EXPECT_TRUE(PageShows(terminal, FirstWordsOf(documents + "/Norvak.doc")));
+    }
+    ExpectLinksInto(disk, local);
+    EXPECT_EQ(FilesIn(documents), installed);
+    EXPECT_EQ(fs::symlink_status(documents + "/Lyrix.INI").type(), fs::file_type::not_found);
+    fs::remove_all(disk);
+  }
+}
+
+TEST_F(Launcher, AnEarlierVersionsSettingsMoveOnceAndNeverOverNewerOnes) {
+  const std::string earlier = "N\r\n0\r\n15\r\n";
+  const std::string newer = "Y\r\n1\r\n14\r\n";
+  const struct {
+    const char* what;
+    bool newerSettings;  // the reader's directory has settings already
+    bool ownFile;        // the earlier directory holds a file of the reader's
+  } cases[] = {
+      {"earlier settings alone", false, false},
+      {"earlier settings beside a file of the reader's", false, true},
+      {"earlier and newer settings", true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string home = Home(c.what);
+    const std::string old = EarlierReaderDisk(home);
+    fs::create_directories(old);
+    std::ofstream(old + "/Lyrix.INI", std::ios::binary) << earlier;
+    fs::create_symlink(prefix + "/libexec/orvel-poetry/shelf", old + "/shelf");
+    fs::create_symlink(prefix + "/share/orvel-poetry/Vanto.doc", old + "/Vanto.doc");
+    if (c.ownFile) std::ofstream(old + "/notes.txt") << "mine\n";
+    const std::string disk = ReaderDisk(home);
+    if (c.newerSettings) {
+      fs::create_directories(disk);
+      std::ofstream(disk + "/Lyrix.INI", std::ios::binary) << newer;
+    }
+
+    for (int start = 0; start < 2; ++start) {
+      // No key is sent: the menu can only show when settings were found.
+      PtyTerminal terminal(LauncherOptions({{"HOME", home}}));
+      ASSERT_TRUE(MenuShown(terminal));
+    }
+    std::ifstream settings(disk + "/Lyrix.INI", std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(settings), {}), c.newerSettings ? newer : earlier);
+    EXPECT_EQ(FilesIn(disk), std::vector<std::string>{"Lyrix.INI"});
+    if (c.newerSettings) {
+      EXPECT_EQ(FilesIn(old), std::vector<std::string>{"Lyrix.INI"});  // kept, not lost
+    } else if (c.ownFile) {
+      EXPECT_EQ(FilesIn(old), std::vector<std::string>{"notes.txt"});
+    } else {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(old)));
+    }
+    if (fs::exists(old)) {
+      EXPECT_FALSE(fs::exists(fs::symlink_status(old + "/shelf")));
+      EXPECT_FALSE(fs::exists(fs::symlink_status(old + "/Vanto.doc")));
+    }
+  }
+}
+
+// Readers of one account starting the launcher together for the first
+// time, as an SSH account's readers do after an install: each start waits
+// on a FIFO until all have been started, then all go at once.
+TEST_F(Launcher, SixteenFirstStartsAtOnceAllStart) {
+  constexpr int kStarts = 16;
+  const std::string earlier = "N\r\n0\r\n15\r\n";
+  for (const bool earlierSettings : {false, true}) {
+    SCOPED_TRACE(earlierSettings ? "with an earlier version's settings" : "on a fresh home");
+    const std::string home = Home(earlierSettings ? "moving" : "fresh");
+    if (earlierSettings) {
+      fs::create_directories(EarlierReaderDisk(home));
+      std::ofstream(EarlierReaderDisk(home) + "/Lyrix.INI", std::ios::binary) << earlier;
+    }
+    const std::string gate = scratch.PathOf(earlierSettings ? "gate moving" : "gate fresh");
+    ASSERT_EQ(mkfifo(gate.c_str(), 0600), 0);
+    // Held open, so that each start's read waits for its line, not for a writer.
+    const int release = open(gate.c_str(), O_RDWR);
+    ASSERT_GE(release, 0);
+    std::vector<std::unique_ptr<PtyTerminal>> terminals;
+    for (int i = 0; i < kStarts; ++i) {
+      PtyTerminal::Options options = LauncherOptions({{"HOME", home}});
+      options.command = {"/bin/sh", "-c", "read go < \"$0\" && exec \"$1\"", gate, InstalledDisk::Launcher()};
+      terminals.push_back(std::make_unique<PtyTerminal>(options));
+    }
+    const std::string lines = [&] {
+      std::string go;
+      for (int i = 0; i < kStarts; ++i) go += "go\n";
+      return go;
+    }();
+    ASSERT_EQ(write(release, lines.data(), lines.size()), static_cast<ssize_t>(lines.size()));
+    for (int i = 0; i < kStarts; ++i) {
+      SCOPED_TRACE(testing::Message() << "start " << i + 1);
+      if (earlierSettings) {
+        EXPECT_TRUE(MenuShown(*terminals[static_cast<std::size_t>(i)])) << ScreenText(*terminals[static_cast<std::size_t>(i)]);
+      } else {
+        EXPECT_TRUE(QuestionShown(*terminals[static_cast<std::size_t>(i)])) << ScreenText(*terminals[static_cast<std::size_t>(i)]);
+      }
+    }
+    terminals.clear();
+    close(release);
+    const std::string disk = ReaderDisk(home);
+    ExpectLinksInto(disk, prefix);
+    // Nothing half-made is left behind, and the settings moved whole.
+    EXPECT_EQ(FilesIn(disk), earlierSettings ? std::vector<std::string>{"Lyrix.INI"} : std::vector<std::string>{});
+    if (earlierSettings) {
+      std::ifstream settings(disk + "/Lyrix.INI", std::ios::binary);
+      EXPECT_EQ(std::string(std::istreambuf_iterator<char>(settings), {}), earlier);
+      EXPECT_FALSE(fs::exists(EarlierReaderDisk(home)));
+    }
+  }
+}
+
 TEST_F(Launcher, ADiskDirectoryThatCannotBeMadeGivesOneLineAndExitCodeOne) {
   scratch.Write("a file", "not a directory\n");
   const std::string missingHome = scratch.PathOf("nonexistent") + "/x";
@@ -187,9 +341,12 @@ TEST_F(Launcher, ADiskDirectoryThatCannotBeMadeGivesOneLineAndExitCodeOne) {
       {"HOME is a file", {{"HOME", scratch.PathOf("a file")}}},
       {"HOME lies under a file", {{"HOME", scratch.PathOf("a file") + "/home"}}},
       {"HOME does not exist", {{"HOME", missingHome}}},
-      {"XDG_DATA_HOME is a file", {{"HOME", Home("reader")}, {"XDG_DATA_HOME", scratch.PathOf("a file")}}},
-      {"no HOME and no XDG_DATA_HOME", {}},
-      {"no HOME and a relative XDG_DATA_HOME", {{"XDG_DATA_HOME", "data"}}},
+      {"XDG_STATE_HOME is a file", {{"HOME", Home("reader")}, {"XDG_STATE_HOME", scratch.PathOf("a file")}}},
+      {"no HOME and no XDG_STATE_HOME", {}},
+      {"no HOME and a relative XDG_STATE_HOME", {{"XDG_STATE_HOME", "state"}}},
+      // Its links there would point at themselves.
+      {"XDG_STATE_HOME puts it in the install's documents", {{"HOME", Home("reader")}, {"XDG_STATE_HOME", prefix + "/share"}}},
+      {"XDG_STATE_HOME puts it in the install's programs", {{"HOME", Home("reader")}, {"XDG_STATE_HOME", prefix + "/libexec"}}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -200,6 +357,9 @@ TEST_F(Launcher, ADiskDirectoryThatCannotBeMadeGivesOneLineAndExitCodeOne) {
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), 1) << result.err;
   }
   EXPECT_FALSE(fs::exists(scratch.PathOf("nonexistent")));  // a missing home is not made
+  for (const auto& entry : fs::recursive_directory_iterator(prefix)) {
+    EXPECT_FALSE(entry.is_symlink()) << entry.path();  // nothing was linked into the install
+  }
 }
 
 TEST_F(Launcher, AnswersHelpAndVersionAndRefusesUnknownOptions) {
@@ -227,6 +387,31 @@ TEST_F(Launcher, AnswersHelpAndVersionAndRefusesUnknownOptions) {
     EXPECT_EQ(std::count(result.err.begin(), result.err.end(), '\n'), c.errLines) << result.err;
   }
   EXPECT_FALSE(fs::exists(home + "/.local"));  // options alone make nothing
+}
+
+// An option or a path from outside reaches the reader's terminal only
+// escaped and cut short: none of its bytes can act on the terminal.
+TEST_F(Launcher, AHostileValueInAMessageIsShownEscapedAndCut) {
+  const std::string hostile = "x\x1b[31mred\x1b]0;owned\a\n";
+  const struct {
+    const char* what;
+    std::vector<std::string> arguments;
+    std::map<std::string, std::string> environment;
+    std::string shown;
+  } cases[] = {
+      {"an unknown option", {"--" + hostile}, {{"HOME", Home("reader")}}, "'--x\\e[31mred\\e]0;owned\\a\\n'"},
+      {"a missing home", {}, {{"HOME", scratch.PathOf("gone") + "/" + hostile + std::string(5000, 'a')}}, "..."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const CommandResult result = RunLauncher(c.arguments, c.environment);
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.err.find(c.shown), std::string::npos) << result.err;
+    EXPECT_LT(result.err.size(), 200u);
+    const auto control = std::find_if(result.err.begin(), result.err.end() - 1,
+                                      [](char byte) { return static_cast<unsigned char>(byte) < 0x20; });
+    EXPECT_EQ(control, result.err.end() - 1) << result.err;
+  }
 }
 
 // The desktop entry's way in: --window opens a terminal for the launcher.

@@ -8,10 +8,12 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <grp.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <pwd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -80,6 +82,32 @@ bool GreetsOn(int port) {
   return greeted;
 }
 
+// Why the server could not hand a session's pseudo-terminal to this user,
+// or "" when it can. The server gives the terminal to the user and the tty
+// group; not run as root, it can change the group only where the system's
+// /dev/pts gives new terminals that group already (mounted with gid=5) or
+// the user belongs to it. Tried here on a terminal of our own, as the
+// server would.
+std::string PseudoTerminalHandOverRefused() {
+  const group* tty = getgrnam("tty");
+  if (tty == nullptr) return {};  // the server keeps the user's own group then
+  const int terminal = posix_openpt(O_RDWR | O_NOCTTY);
+  if (terminal < 0) return "no pseudo-terminal can be opened here";
+  std::string why;
+  const char* name = grantpt(terminal) == 0 && unlockpt(terminal) == 0 ? ptsname(terminal) : nullptr;
+  struct stat status {};
+  if (name == nullptr || stat(name, &status) != 0) {
+    why = "a new pseudo-terminal has no name here";
+  } else if (status.st_gid != tty->gr_gid && chown(name, geteuid(), tty->gr_gid) != 0) {
+    why = "sshd run as this user cannot hand it a pseudo-terminal: /dev/pts gives new terminals group " +
+          std::to_string(status.st_gid) + ", not tty (" + std::to_string(tty->gr_gid) +
+          "), and the user is not in the tty group (mount /dev/pts with gid=" + std::to_string(tty->gr_gid) +
+          ",mode=620)";
+  }
+  close(terminal);
+  return why;
+}
+
 pid_t ParentOf(pid_t pid) {
   // /proc/PID/stat: "PID (name) STATE PPID ...", the name in parentheses
   // and free to hold spaces, so read from the last ')'.
@@ -114,7 +142,7 @@ std::string LoopbackSshServer::Unavailable() {
     return "sshd run as root needs /run/sshd, which this test makes only in a mount namespace of its own, "
            "and unshare --mount is refused here";
   }
-  return {};
+  return PseudoTerminalHandOverRefused();
 }
 
 LoopbackSshServer::LoopbackSshServer(const Setup& setup) : directory_(setup.directory) {
@@ -179,7 +207,7 @@ bool LoopbackSshServer::Configure(const Setup& setup) {
       // As a Debian system has it, for the block to overrule.
       << "Subsystem sftp /usr/lib/openssh/sftp-server\n"
       // The sessions' disk directories go in the scratch directory.
-      << "SetEnv \"XDG_DATA_HOME=" << setup.dataHome << "\"\n"
+      << "SetEnv \"XDG_STATE_HOME=" << setup.stateHome << "\"\n"
       << block;
   return true;
 }

@@ -19,7 +19,7 @@ class LoopbackSshServer {
     std::string directory;      // scratch: keys, configuration and the server's log
     std::string exampleBlock;   // the installed example sshd_config block
     std::string launcher;       // what the block forces
-    std::string dataHome;       // XDG_DATA_HOME of the sessions
+    std::string stateHome;      // XDG_STATE_HOME of the sessions
     std::string idleTimeout;    // in place of the example's; empty: the example's own
   };
 

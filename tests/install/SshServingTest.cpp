@@ -23,9 +23,8 @@ using e2e::PtyTerminal;
 class SshServing : public InstalledDisk {
  protected:
   void SetUp() override {
-    InstalledDisk::SetUp();
-    if (HasFatalFailure()) return;
     if (const std::string why = LoopbackSshServer::Unavailable(); !why.empty()) GTEST_SKIP() << why;
+    InstalledDisk::SetUp();
   }
 
   void StartServer(const std::string& idleTimeout = {}) {
@@ -34,7 +33,7 @@ class SshServing : public InstalledDisk {
     const std::string example = prefix + "/share/doc/orvel-poetry/examples/sshd_config";
     std::ifstream in(example, std::ios::binary);
     server = std::make_unique<LoopbackSshServer>(LoopbackSshServer::Setup{
-        directory, std::string(std::istreambuf_iterator<char>(in), {}), Launcher(), dataHome, idleTimeout});
+        directory, std::string(std::istreambuf_iterator<char>(in), {}), Launcher(), stateHome, idleTimeout});
     ASSERT_TRUE(server->Ready()) << server->Log();
   }
 
@@ -67,7 +66,7 @@ class SshServing : public InstalledDisk {
     return false;
   }
 
-  const std::string dataHome = scratch.PathOf("data home");
+  const std::string stateHome = scratch.PathOf("state home");
   std::unique_ptr<LoopbackSshServer> server;
 };
 
@@ -83,7 +82,7 @@ TEST_F(SshServing, AReaderGetsTheMenuWhateverTheyAskToRunAndLeavingEndsTheSessio
   EXPECT_EQ(terminal.WaitForExit(), 0);
   EXPECT_TRUE(AllEnded(session));
   EXPECT_FALSE(fs::exists(marker));
-  EXPECT_TRUE(fs::is_regular_file(dataHome + "/orvel-poetry/Lyrix.INI"));
+  EXPECT_TRUE(fs::is_regular_file(stateHome + "/orvel-poetry/Lyrix.INI"));
 }
 
 TEST_F(SshServing, HangingUpEndsEveryProcessOfTheSessionTheViewersToo) {

@@ -25,13 +25,15 @@ bool TakeSection(const std::vector<std::string>& lines, std::size_t& at, std::st
     return false;
   }
   ++at;
-  // In the form of a picture literal, which opens with a line end.
-  section = "\n";
   if (lines.size() - at < kRows) {
     error = "the " + std::string(heading) + " have fewer than " + std::to_string(kRows) + " lines";
     return false;
   }
-  for (int row = 0; row < kRows; ++row, ++at) section += lines[at] + "\n";
+  // In the form of a picture literal, which opens with a line end. Built
+  // by appending characters: GCC 12 at -O3 misreads a literal assigned to
+  // the section as an overlapping copy (-Wrestrict).
+  section.assign(1, '\n');
+  for (int row = 0; row < kRows; ++row, ++at) section.append(lines[at]).push_back('\n');
   return true;
 }
 

@@ -52,6 +52,7 @@ class ScriptedDevice : public console::ConsoleDevice {
   void StartTone(int hz) override { sounds.push_back("StartTone " + std::to_string(hz)); }
   void StopTone() override { sounds.emplace_back("StopTone"); }
   void Sleep(int milliseconds) override { sounds.push_back("Pause " + std::to_string(milliseconds)); }
+  void ShowScreen(const console::ShownScreen& shown) override { shownScreens.push_back(shown); }
 
   // What was presented last, and how often.
   console::ScreenBuffer presentedScreen;
@@ -62,6 +63,8 @@ class ScriptedDevice : public console::ConsoleDevice {
   std::vector<std::string> sounds;
   // How often the console has asked for the break key.
   int breakChecks = 0;
+  // The screens the programs named, in order.
+  std::vector<console::ShownScreen> shownScreens;
 
  private:
   struct Step {

@@ -45,7 +45,8 @@ void PrintTo(const Case& c, std::ostream* out) { *out << c.name; }
 
 // A case's test name: its description in camel case, e.g. "F1 rxvt/putty"
 // becomes F1RxvtPutty, since test names take letters and digits only.
-std::string CaseName(const ::testing::TestParamInfo<Case>& info) {
+template <typename C>
+std::string CaseName(const ::testing::TestParamInfo<C>& info) {
   std::string name;
   bool wordStart = true;
   for (const char c : std::string_view(info.param.name)) {
@@ -193,7 +194,7 @@ const Case kKeyForms[] = {
     {"euro has no code", "\xe2\x82\xac", {}},
     {"emoji has no code", "\xf0\x9f\x98\x80", {}},
 };
-INSTANTIATE_TEST_SUITE_P(AllTerminals, KeyForms, ::testing::ValuesIn(kKeyForms), CaseName);
+INSTANTIATE_TEST_SUITE_P(AllTerminals, KeyForms, ::testing::ValuesIn(kKeyForms), CaseName<Case>);
 
 class BadInput : public ::testing::TestWithParam<Case> {};
 
@@ -223,7 +224,7 @@ const Case kBadInput[] = {
     {"partial utf-8 at the end", "\xe2\x95", {}},
     {"overlong sequence", "\x1b[" + std::string(200, '1') + "~x", {Char('x')}},
 };
-INSTANTIATE_TEST_SUITE_P(AllKinds, BadInput, ::testing::ValuesIn(kBadInput), CaseName);
+INSTANTIATE_TEST_SUITE_P(AllKinds, BadInput, ::testing::ValuesIn(kBadInput), CaseName<Case>);
 
 TEST(KeyDecoder, KeepsAnUnfinishedSequenceUntilTheRestArrives) {
   KeyDecoder decoder;
@@ -291,6 +292,94 @@ TEST(KeyDecoder, TheKeysDoNotDependOnWhereTheReadsWereCut) {
     split.Flush(byteByByte);
     EXPECT_EQ(byteByByte, atOnce) << input;
   }
+}
+
+}  // namespace
+}  // namespace console
+
+namespace console {
+namespace {
+
+// What a terminal answers, kept apart from the keys around it.
+struct AnswerCase {
+  const char* name;
+  std::string bytes;
+  std::string keys;  // as Show prints them
+  std::vector<TerminalAnswer> answers;
+};
+void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.name; }
+}  // namespace
+
+void PrintTo(const TerminalAnswer& answer, std::ostream* out) {
+  *out << "kind " << static_cast<int>(answer.kind) << " (";
+  for (const int number : answer.numbers) *out << number << ";";
+  *out << ") '" << answer.text << "'";
+}
+
+namespace {
+
+using Kind = TerminalAnswer::Kind;
+
+class TerminalAnswers : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(TerminalAnswers, AreNeverKeysAndTheKeysAroundThemStay) {
+  const AnswerCase& c = GetParam();
+  // Whole, and a byte a read: answers and keys alike.
+  for (const bool byteByByte : {false, true}) {
+    SCOPED_TRACE(byteByByte ? "a byte a read" : "in one read");
+    KeyDecoder decoder;
+    Events events;
+    if (byteByByte) {
+      for (const char b : c.bytes) decoder.Feed(std::string_view(&b, 1), events);
+    } else {
+      decoder.Feed(c.bytes, events);
+    }
+    decoder.Flush(events);
+    std::vector<TerminalAnswer> answers;
+    decoder.TakeAnswers(answers);
+    EXPECT_EQ(Show(events), c.keys);
+    EXPECT_EQ(answers, c.answers);
+  }
+}
+
+const AnswerCase kTerminalAnswers[] = {
+    {"cursor report between keys", "a\x1b[2;5Rb", "97 98", {{Kind::kCursorPosition, {2, 5}, ""}}},
+    // On the first row a report and Shift+F3 are the same bytes: the key.
+    {"shift-f3 in the cursor report's form", "\x1b[1;2R", Show(Decode("\x1b[13;2~")), {}},
+    {"dec cursor report", "\x1b[?3;4;1R", "", {{Kind::kCursorPosition, {3, 4, 1}, ""}}},
+    {"primary attributes, longer than any key", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28cx", "120",
+     {{Kind::kPrimaryAttributes, {64, 1, 2, 6, 9, 15, 16, 17, 18, 21, 22, 28}, ""}}},
+    {"secondary attributes", "\x1b[>84;0;0c", "", {{Kind::kSecondaryAttributes, {84, 0, 0}, ""}}},
+    {"a mode report, whose $ is no rxvt key", "\x1b[?2026;2$yz", "122", {{Kind::kModeReport, {2026, 2}, ""}}},
+    {"rxvt's shift-insert still a key", "\x1b[2$", Show(Decode("\x1b[2;2~")), {}},
+    {"keyboard protocol flags", "\x1b[?0u", "", {{Kind::kKeyboardFlags, {0}, ""}}},
+    {"modified keys", "\x1b[>4;0m", "", {{Kind::kModifiedKeys, {4, 0}, ""}}},
+    {"a name", "\x1bP>|tmux 3.3a\x1b\\q", "113", {{Kind::kName, {}, "tmux 3.3a"}}},
+    {"a name ended by bel", "\x1bP>|kitty(0.26)\aq", "113", {{Kind::kName, {}, "kitty(0.26)"}}},
+    {"a setting", "\x1bP1$r2 q\x1b\\", "", {{Kind::kSetting, {1}, "2 q"}}},
+    {"no such setting", "\x1bP0$r\x1b\\", "", {{Kind::kSetting, {0}, ""}}},
+    {"parameters left out", "\x1b[>;10c", "", {{Kind::kSecondaryAttributes, {-1, 10}, ""}}},
+    // ESC P that opens no answer is Alt+P, and what follows is typed.
+    {"alt-p", "\x1bP", "0,25", {}},
+    {"alt-p then a digit", "\x1bP1a", "0,25 49 97", {}},
+    {"an overlong string, dropped whole", "\x1bP>|" + std::string(300, 'n') + "\x1b\\k", "107", {}},
+};
+INSTANTIATE_TEST_SUITE_P(AllKinds, TerminalAnswers, ::testing::ValuesIn(kTerminalAnswers), CaseName<AnswerCase>);
+
+TEST(TerminalAnswers, AnUnfinishedAnswerIsToldFromAnUnfinishedKey) {
+  KeyDecoder decoder;
+  Events events;
+  decoder.Feed("\x1b[?64;1", events);
+  EXPECT_TRUE(decoder.PendingIsAnswer());
+  decoder.Feed("c", events);
+  EXPECT_FALSE(decoder.HasPending());
+  decoder.Feed("\x1bP>|tm", events);
+  EXPECT_TRUE(decoder.PendingIsAnswer());
+  decoder.Flush(events);
+  decoder.Feed("\x1b[1;5", events);
+  EXPECT_FALSE(decoder.PendingIsAnswer());
+  decoder.Feed("\x1bP", events);
+  EXPECT_FALSE(decoder.PendingIsAnswer()) << "Alt+P, or the start of an answer";
 }
 
 }  // namespace

@@ -28,7 +28,13 @@ struct Reading {
 
 std::ostream& operator<<(std::ostream& out, const Reading& reading) {
   out << '"';
-  for (const char c : reading.codes) out << (c >= ' ' && c < 127 ? std::string(1, c) : "\\" + std::to_string(c & 0xFF));
+  for (const char c : reading.codes) {
+    if (c >= ' ' && c < 127) {
+      out << c;
+    } else {
+      out << '\\' << (c & 0xFF);
+    }
+  }
   return out << '"' << (reading.bell ? " with a bell" : " without a bell");
 }
 

@@ -67,6 +67,39 @@ TEST(SettingsReader, AcceptsWhatTheFormatAllows) {
   }
 }
 
+// A text that never ends (a huge file, a device), counting what is read.
+class EndlessText : public TextSource {
+ public:
+  explicit EndlessText(std::string start) : start_(std::move(start)) {}
+  int Peek() override { return read_ < start_.size() ? static_cast<unsigned char>(start_[read_]) : 0; }
+  void Advance() override { ++read_; }
+  std::size_t Read() const { return read_; }
+
+ private:
+  std::string start_;
+  std::size_t read_ = 0;
+};
+
+// Only the file's start is read, however long it goes on: what lies
+// beyond is as if the file ended there.
+TEST(SettingsReader, ReadsOnlyTheStartOfTheText) {
+  EndlessText endless("Y");
+  const SettingsState settings = ReadSettings(endless);
+  EXPECT_EQ(settings.colourScreenAnswer, 'Y');
+  EXPECT_EQ(settings.backgroundColour, 0);
+  EXPECT_EQ(settings.printColour, 0);
+  EXPECT_LE(endless.Read(), kSettingsReadLimit);
+
+  const std::string padded = "Y" + std::string(1000, ' ') + "\r\n" + std::string(1000, '\t') + "4\r\n 14\r\n";
+  StringTextSource paddedText(padded);
+  const SettingsState fromPadded = ReadSettings(paddedText);
+  EXPECT_EQ(fromPadded.backgroundColour, 4);
+  EXPECT_EQ(fromPadded.printColour, 14);
+  const std::string farOn = "Y\r\n" + std::string(kSettingsReadLimit, '\n') + "4\r\n14\r\n";
+  StringTextSource farOnText(farOn);
+  EXPECT_EQ(ReadSettings(farOnText).backgroundColour, 0);
+}
+
 TEST(SettingsWriter, WritesThreeLinesWithCrLfAndNothingAfter) {
   EXPECT_EQ(FormatSettings({'N', 0, 15}), std::string("N\r\n0\r\n15\r\n"));
   EXPECT_EQ(FormatSettings({'Y', 12, 3}), std::string("Y\r\n12\r\n3\r\n"));
@@ -152,11 +185,19 @@ TEST(SettingsWriter, AFailedSaveLeavesThePreviousFileWholeAndNothingElse) {
     const char* name;
     std::function<void()> inTheChild;
   };
+  // A file-size limit stands for a full disk: the write fails with EFBIG,
+  // and SIGXFSZ, at its default as programs start, must not end the save.
   const Case cases[] = {
       {"the disk fills up after four bytes",
        [] {
-         signal(SIGXFSZ, SIG_IGN);  // the write then fails with EFBIG instead
+         signal(SIGXFSZ, SIG_DFL);
          const rlimit limit{4, 4};
+         setrlimit(RLIMIT_FSIZE, &limit);
+       }},
+      {"no room at all",
+       [] {
+         signal(SIGXFSZ, SIG_DFL);
+         const rlimit limit{0, 0};
          setrlimit(RLIMIT_FSIZE, &limit);
        }},
       {"no file can be opened", [] {
@@ -170,9 +211,14 @@ TEST(SettingsWriter, AFailedSaveLeavesThePreviousFileWholeAndNothingElse) {
     directory.Write("Lyrix.INI", "Y\r\n4\r\n14\r\n");
     const ChildEnd end = RunInChild([&] {
       c.inTheChild();
-      return WriteSettingsFile(path, {'N', 0, 15}) ? 0 : 1;
+      const bool saved = WriteSettingsFile(path, {'N', 0, 15});
+      // What the process does with SIGXFSZ is as it was before the save.
+      struct sigaction now {};
+      sigaction(SIGXFSZ, nullptr, &now);
+      if (now.sa_handler != SIG_DFL) return 2;
+      return saved ? 0 : 1;
     });
-    EXPECT_TRUE(end.exited && end.code == 1) << c.name << ": reported as saved, or hung";
+    EXPECT_TRUE(end.exited && end.code == 1) << c.name << ": reported as saved, hung or ended by a signal";
     EXPECT_EQ(directory.Read("Lyrix.INI"), "Y\r\n4\r\n14\r\n") << c.name;
     EXPECT_EQ(NamesIn(directory.Path()), std::set<std::string>{"Lyrix.INI"}) << c.name;
   }

@@ -172,7 +172,7 @@ TEST_F(WindowStackTest, AnUnframedWindowWorksOnItsWholeRectangle) {
   ASSERT_FALSE(failed);
   const console::ScreenBuffer& screen = console.Screen();
   for (int y = 10; y <= 14; ++y) {
-    EXPECT_EQ(RowText(screen, y, 9, 21), "." + std::string(11, ' ') + ".") << y;
+    EXPECT_EQ(RowText(screen, y, 9, 21), std::string(1, '.') + std::string(11, ' ') + '.') << y;
     EXPECT_TRUE(testing_support::RowHasAttribute(screen, y, 10, 20, 0x1E)) << y;
   }
   EXPECT_EQ(RowText(screen, 9, 9, 21), std::string(13, '.'));

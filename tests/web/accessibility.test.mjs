@@ -9,7 +9,6 @@ import { test } from 'node:test';
 import { DiskPage, firstPageShown, highlightedEntry, setupQuestionShown } from './support/diskPage.mjs';
 
 const AXE_SOURCE = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
-const SETTLED_MS = 1500;  // longer than the page waits before it announces
 
 async function seriousFindings(disk) {
   await disk.page.evaluate(AXE_SOURCE);
@@ -54,37 +53,61 @@ test('one heading names the disk', async (t) => {
   assert.match(headings[0], /Orvel Poetry 1980-1990/);
 });
 
-// The announcer's texts, each as it was set, from now on.
+// The announcer's texts, each as it was set, from now on; it is emptied
+// again soon after each, so that a reader going through the page meets the
+// text once.
 function watchAnnouncer() {
   window.announced = [];
-  new MutationObserver(() => window.announced.push(document.getElementById('announcer').textContent))
-    .observe(document.getElementById('announcer'), { childList: true, characterData: true, subtree: true });
+  new MutationObserver(() => {
+    const text = document.getElementById('announcer').textContent;
+    if (text !== '') window.announced.push(text);
+  }).observe(document.getElementById('announcer'), { childList: true, characterData: true, subtree: true });
 }
+
+// Waits until the page has weighed what to announce of the screen the
+// program waits on, after its wait number `after`, and has taken back
+// what it said; resolves to what it said since the watch began.
+async function settled(disk, after = 0) {
+  await disk.page.waitForFunction(
+    (before) => {
+      const waits = Number(document.body.dataset.programWaits);
+      const announcer = document.getElementById('announcer');
+      return waits > before && announcer.dataset.considered === String(waits) && announcer.textContent === '';
+    },
+    { timeout: 10_000 },
+    after,
+  );
+  return disk.page.evaluate(() => window.announced);
+}
+
+const programWaits = (disk) => disk.page.evaluate(() => Number(document.body.dataset.programWaits));
 
 test('a new window or page is announced politely once, a move of the highlight by its entry', async (t) => {
   const disk = await DiskPage.openAtMenu(t);
   assert.equal(await disk.page.$eval('#announcer', (element) => element.getAttribute('aria-live')), 'polite');
-  const settle = () => new Promise((resolve) => setTimeout(resolve, SETTLED_MS));
-  await settle();
   await disk.page.evaluate(watchAnnouncer);
-
-  await disk.press('ArrowDown');
-  await disk.waitForScreen((s) => highlightedEntry(s) === 2, 'entry 2');
-  await settle();
-  assert.deepEqual(await disk.page.evaluate(() => window.announced), ['2. Lumeris1']);
+  await settled(disk);
 
   await disk.page.evaluate(() => { window.announced = []; });
+  let before = await programWaits(disk);
+  await disk.press('ArrowDown');
+  await disk.waitForScreen((s) => highlightedEntry(s) === 2, 'entry 2');
+  assert.deepEqual(await settled(disk, before), ['2. Lumeris1']);
+
+  await disk.page.evaluate(() => { window.announced = []; });
+  before = await programWaits(disk);
   await disk.press('Enter');
   await disk.waitForScreen((s) => firstPageShown(s, 'L U M E R I S'), 'Lumeris1');
-  await settle();
-  const announced = await disk.page.evaluate(() => window.announced);
+  const announced = await settled(disk, before);
   assert.equal(announced.length, 1, `one announcement, not ${JSON.stringify(announced)}`);
   assert.match(announced[0], /L U M E R I S/);
   assert.doesNotMatch(announced[0], /[\u2500-\u259f]/, 'no frame characters');
 
-  // Nothing is said while the page only waits, its cursor blinking.
+  // A key that changes nothing on the screen is answered by nothing said:
+  // the page weighs what to announce once the program waits again.
   await disk.page.evaluate(() => { window.announced = []; });
-  await settle();
-  assert.deepEqual(await disk.page.evaluate(() => window.announced), []);
+  before = await programWaits(disk);
+  await disk.press('x');
+  assert.deepEqual(await settled(disk, before), []);
   disk.assertNoErrors();
 });

@@ -40,8 +40,8 @@ import { requireWebBuild, startStaticServer, webDirectory } from './support/stat
 
 const WARM_LOADS = 10;
 const KEY_REPEATS = 50;
-const AIM_FIRST_FRAME_MS = 250;
-const AIM_COMPRESSED_BYTES = 400 * 1024;
+const AIM_FIRST_FRAME_MS = 100;
+const AIM_COMPRESSED_BYTES = 100_000;
 const AIM_KEY_TO_FRAME_MS = 17;
 const MENU_TEXT = 'F3-NOTICE  ESC-Exit';
 const SETUP_TEXT = 'Do you have a color screen? [ ]';

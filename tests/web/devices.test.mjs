@@ -76,6 +76,17 @@ async function tapCell(disk, x, y) {
   await disk.page.touchscreen.tap(box.left + ((x - 0.5) * box.width) / 80, box.top + ((y - 0.5) * box.height) / 25);
 }
 
+// Holds a finger on a touch key until `done()` resolves, then lifts it.
+async function holdTouchKey(disk, key, done) {
+  const box = await disk.page.$eval(touchKey(key), (button) => {
+    const rect = button.getBoundingClientRect();
+    return { x: rect.left + rect.width / 2, y: rect.top + rect.height / 2 };
+  });
+  await disk.page.touchscreen.touchStart(box.x, box.y);
+  await done();
+  await disk.page.touchscreen.touchEnd();
+}
+
 const secondPageOfAldoria = (s) => s.showsAt(8, 2, 'ALDORIA') && !s.showsAt(31, 24, 'F1 - HELP');
 
 for (const device of DEVICES) {
@@ -114,8 +125,7 @@ for (const device of DEVICES) {
     await disk.waitForScreen(viewerTitleShown, 'the Selantara title');
     await disk.page.tap(touchKey('Space'));
     await disk.waitForScreen((s) => s.showsAt(22, 3, 'ONE'), 'Sela\'s first page');
-    await disk.page.tap(touchKey('Break'));
-    await disk.waitForMenu();
+    await holdTouchKey(disk, 'Break', () => disk.waitForMenu());
 
     // The exit question, and a new start from the end screen.
     await disk.page.tap(touchKey('Escape'));
@@ -188,5 +198,101 @@ test('help, the notice, the pager key bar and the colour setup by touch alone', 
   await disk.page.tap(touchKey('4'));
   const page = await disk.waitForScreen((s) => s.showsAt(31, 24, 'F1 - HELP'), 'Vanto');
   assert.equal(page.cell(40, 12).background, COLOUR.blue);
+  disk.assertNoErrors();
+});
+
+// Every touch key's cap on one line and its meaning in whole words on at
+// most two, inside the key.
+function captionsInPage() {
+  const problems = [];
+  for (const button of document.querySelectorAll('#touch-keys button[data-key]')) {
+    const inside = button.clientWidth - parseFloat(getComputedStyle(button).paddingLeft) * 2 + 0.5;
+    for (const part of button.querySelectorAll('.cap, .meaning')) {
+      if (!part.textContent) continue;
+      const lineHeight = parseFloat(getComputedStyle(part).lineHeight) || parseFloat(getComputedStyle(part).fontSize) * 1.2;
+      const lines = Math.round(part.getBoundingClientRect().height / lineHeight);
+      const most = part.classList.contains('cap') ? 1 : 2;
+      if (part.scrollWidth > inside || part.getBoundingClientRect().width > inside) {
+        problems.push(`"${part.textContent}" is wider than its key ${button.dataset.key}`);
+      }
+      if (lines > most) problems.push(`"${part.textContent}" takes ${lines} lines on its key ${button.dataset.key}`);
+    }
+    if (button.scrollHeight > button.clientHeight + 1) problems.push(`the key ${button.dataset.key} overflows`);
+  }
+  return problems;
+}
+
+for (const width of [320, 360, 412, 768]) {
+  test(`at ${width} px wide the touch keys' captions fit whole words on at most two lines`, async (t) => {
+    const height = Math.round(width * 16 / 9);
+    const disk = await DiskPage.open(t, {
+      beforeNavigation: (page) => page.setViewport({ width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true }),
+    });
+    await disk.waitForScreen(setupQuestionShown, 'the colour setup');
+    if (await disk.page.$eval('#touch-keys', (keys) => keys.hidden)) await tapCell(disk, 40, 2);
+    await disk.page.waitForSelector('#touch-keys', { visible: true, timeout: 5000 });
+    const screens = [
+      ['the setup', async () => {}],
+      ['the colour choice', async () => {
+        await disk.page.tap(touchKey('y'));
+        await disk.waitForScreen((s) => s.showsAt(21, 20, 'Have a great time.'), 'the explanation screen');
+      }],
+      ['the menu', async () => {
+        await disk.page.tap(touchKey('Enter'));
+        await disk.waitForMenu();
+      }],
+      ['a page', async () => {
+        await disk.page.tap(touchKey('1'));
+        await disk.waitForScreen((s) => s.showsAt(31, 24, 'F1 - HELP'), 'Aldoria');
+      }],
+    ];
+    for (const [name, reach] of screens) {
+      await reach();
+      await disk.page.waitForFunction(() => document.getElementById('touch-keys').dataset.screen !== undefined);
+      assert.deepEqual(await disk.page.evaluate(captionsInPage), [], `${name}: every caption fits`);
+    }
+    await assertEverythingInside(disk, `${width} px`);
+    disk.assertNoErrors();
+  });
+}
+
+test('a keyboard on a tablet hides the touch keys without making the screen smaller', async (t) => {
+  const disk = await DiskPage.open(t, {
+    beforeNavigation: (page) => page.setViewport({ width: 1024, height: 768, deviceScaleFactor: 2, isMobile: true, hasTouch: true }),
+  });
+  await disk.waitForScreen(setupQuestionShown, 'the colour setup');
+  if (await disk.page.$eval('#touch-keys', (keys) => keys.hidden)) await tapCell(disk, 40, 2);
+  await disk.page.waitForSelector('#touch-keys', { visible: true, timeout: 5000 });
+  const withKeys = await disk.page.$eval('#screen', (canvas) => canvas.getBoundingClientRect().width);
+  await disk.press('n');
+  await disk.waitForMenu();
+  await disk.page.waitForSelector('#touch-keys', { hidden: true, timeout: 5000 });
+  const withoutKeys = await disk.page.$eval('#screen', (canvas) => canvas.getBoundingClientRect().width);
+  assert.ok(withoutKeys >= withKeys, `the screen ${withoutKeys} px wide with the keyboard, ${withKeys} px with the touch keys`);
+  disk.assertNoErrors();
+});
+
+test('the break key asks for a long press, and after the end a touch anywhere starts the disk again', async (t) => {
+  const disk = await DiskPage.open(t, {
+    beforeNavigation: (page) => page.setViewport({ width: 360, height: 640, deviceScaleFactor: 3, isMobile: true, hasTouch: true }),
+  });
+  await disk.waitForScreen(setupQuestionShown, 'the colour setup');
+  if (await disk.page.$eval('#touch-keys', (keys) => keys.hidden)) await tapCell(disk, 40, 2);
+  await disk.page.tap(touchKey('N'));
+  await disk.waitForMenu();
+  // A tap says to hold the key, and the menu stays.
+  await disk.page.tap(touchKey('Break'));
+  await disk.page.waitForFunction(
+    (selector) => document.querySelector(selector).textContent.includes('Hold to break'),
+    { timeout: 10_000 },
+    touchKey('Break'),
+  );
+  assert.equal(await disk.state(), 'running');
+  assert.ok(menuShown(await disk.screen()), 'the menu is still up');
+  // Held, it ends the menu program, and the end notice shows.
+  await holdTouchKey(disk, 'Break', () => disk.waitForState('ended'));
+  // A touch on the black beside the notice starts the disk again.
+  await disk.page.touchscreen.tap(4, 4);
+  await disk.waitForMenu();
   disk.assertNoErrors();
 });

@@ -50,7 +50,8 @@ test('the key mapping, one case at a time', async (t) => {
   const disk = await DiskPage.openAtMenu(t);
   for (const { name, steps, shows, state } of KEY_CASES) {
     await t.test(name, async () => {
-      await disk.reload();
+      // The menu's own address: a reload would return to the place a case left.
+      await disk.load();
       await disk.waitForMenu();
       for (const step of steps) {
         await disk.press(step.name, step.modifiers);

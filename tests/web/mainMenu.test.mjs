@@ -22,6 +22,8 @@ import { COLOUR, COLUMNS, ROWS, codeOfText, readingOfText } from './support/scre
 const FIRST_DRAWING_CODE = 176;
 const LAST_DRAWING_CODE = 223;
 const BLANK = 32;
+const ENTER_ARROW = 27;
+const ENTER_CORNER = 217;
 
 const { black, red, lightGrey, lightCyan, yellow, white } = COLOUR;
 
@@ -88,13 +90,19 @@ test('the text copy holds the reading text of the canvas, on every kind of scree
     const { screen, text } = await disk.snapshot();
     assert.deepEqual([...screen.offPalette], [], `${name}: no pixel outside the sixteen colours`);
     // The canvas as the text copy gives it: frame lines and blocks read as
-    // blanks, blanks at the ends of rows dropped, empty rows above and
-    // below the text dropped.
+    // blanks, the Enter key's picture as "Enter", blanks at the ends of
+    // rows dropped, empty rows above and below the text dropped.
     const rows = [];
     for (let row = 1; row <= ROWS; ++row) {
       const codes = [];
       for (let column = 1; column <= COLUMNS; ++column) {
         const code = screen.cell(column, row).code;
+        // The PC's picture of the Enter key (as the help has it) reads as its name.
+        if (code === ENTER_ARROW && column < COLUMNS && screen.cell(column + 1, row).code === ENTER_CORNER) {
+          codes.push(...[...'Enter'].map((character) => character.charCodeAt(0)));
+          ++column;
+          continue;
+        }
         codes.push(code >= FIRST_DRAWING_CODE && code <= LAST_DRAWING_CODE ? BLANK : code);
       }
       while (codes.length > 0 && codes[codes.length - 1] === BLANK) codes.pop();

@@ -13,6 +13,17 @@ import { requireWebBuild, startStaticServer } from './support/staticServer.mjs';
 const STRICT_POLICY = "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'";
 const SUB_PATH = '/some/dir/';
 
+// Waits until the service worker has kept the folder and controls the page.
+async function untilKeptByTheWorker(disk) {
+  await disk.page.waitForFunction(
+    async () => (await navigator.serviceWorker.ready) && navigator.serviceWorker.controller !== null,
+    { timeout: 10_000 },
+  ).catch(async () => {
+    await disk.reload();  // a first visit's page is controlled from its next load on
+    await disk.page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10_000 });
+  });
+}
+
 function pngSize(file) {
   const bytes = readFileSync(file);
   return { width: bytes.readUInt32BE(16), height: bytes.readUInt32BE(20) };
@@ -52,14 +63,7 @@ test('after one visit from a sub-path under a strict policy, the disk starts wit
   });
   assert.ok(timing.wasmStart < timing.scriptEnd, `disk.wasm fetched alongside disk.js (${JSON.stringify(timing)})`);
 
-  // The service worker has kept the folder and controls the page.
-  await disk.page.waitForFunction(
-    async () => (await navigator.serviceWorker.ready) && navigator.serviceWorker.controller !== null,
-    { timeout: 10_000 },
-  ).catch(async () => {
-    await disk.reload();  // a first visit's page is controlled from its next load on
-    await disk.page.waitForFunction(() => navigator.serviceWorker.controller !== null, { timeout: 10_000 });
-  });
+  await untilKeptByTheWorker(disk);
   disk.assertNoErrors();
 
   await server.close();
@@ -70,4 +74,25 @@ test('after one visit from a sub-path under a strict policy, the disk starts wit
   assert.ok(menuShown(await disk.screen()), 'the menu, with the colours kept, and no network');
   const scope = await disk.page.evaluate(async () => (await navigator.serviceWorker.ready).scope);
   assert.ok(scope.endsWith(SUB_PATH), `the worker keeps the sub-path's folder, not ${scope}`);
+});
+
+test('a new build shows at the next visit, whatever the host lets the browser cache', async (t) => {
+  const folder = requireWebBuild();
+  // The next build: a page and a worker that differ from this one's.
+  const files = {};
+  const server = await startStaticServer(folder, { files, headers: { 'Cache-Control': 'max-age=3600' } });
+  t.after(() => server.close());
+  const disk = await DiskPage.open(t, { server });
+  await untilKeptByTheWorker(disk);
+  const page = readFileSync(join(folder, 'index.html'), 'utf8');
+  const worker = readFileSync(join(folder, 'sw.js'), 'utf8');
+  const version = /"([0-9a-f]{16})"/.exec(worker)[1];
+  files['index.html'] = page.replace('<title>', '<meta name="build" content="next"><title>');
+  files['sw.js'] = worker.replace(version, 'feedfacefeedface');
+  // A new visit, as from a bookmark: no reload, which would ask afresh anyway.
+  await disk.page.goto('about:blank');
+  await disk.load();
+  assert.equal(await disk.page.evaluate(() => document.querySelector('meta[name="build"]')?.content ?? null), 'next',
+    'the next visit shows the new build');
+  disk.assertNoErrors();
 });

@@ -5,9 +5,9 @@
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 
-import { needsChromium } from './support/browser.mjs';
+import { inFirefox, needsChromium } from './support/browser.mjs';
 
-import { DiskPage, highlightedEntry, menuShown } from './support/diskPage.mjs';
+import { DiskPage, highlightedEntry, menuShown, setupQuestionShown } from './support/diskPage.mjs';
 import { CANVAS_HEIGHT, CANVAS_WIDTH, PALETTE } from './support/screenReader.mjs';
 
 // Window sizes, device pixel ratios and the whole number of device pixels
@@ -24,26 +24,51 @@ const WINDOWS = [
   { width: 1280, height: 720, ratio: 2, scale: 3 },
 ];
 
-function canvasLayout(page) {
+// The canvas's box, buffer and picture once the page has laid itself out
+// for this window: the page says which window it laid out for.
+async function laidOutFor(page, width, height, ratio) {
+  await page.waitForFunction(
+    (wanted) => document.body.dataset.layout === wanted,
+    { timeout: 10_000 },
+    `${width}x${height}@${ratio}`,
+  );
   return page.$eval('#screen', (canvas) => {
     const box = canvas.getBoundingClientRect();
+    const [left, top, width, height] = canvas.dataset.picture.split(' ').map(Number);
     return {
       bufferWidth: canvas.width,
       bufferHeight: canvas.height,
-      left: box.left,
-      top: box.top,
-      width: box.width,
-      height: box.height,
-      right: box.right,
-      bottom: box.bottom,
+      box: { left: box.left, top: box.top, right: box.right, bottom: box.bottom, width: box.width, height: box.height },
+      picture: { left, top, width, height },
       ratio: window.devicePixelRatio,
     };
   });
 }
 
-// Browsers place boxes in steps of 1/64 of a CSS pixel, which they snap to
-// device pixels when painting.
-const nearly = (a, b) => Math.abs(a - b) < 0.05;
+// Browsers place boxes in steps of 1/64 (Chromium) or 1/60 (Firefox) of a
+// CSS pixel; an edge on a whole device pixel is one within a small part of it.
+const onDevicePixel = (cssLength, ratio) => Math.abs(cssLength * ratio - Math.round(cssLength * ratio)) < 0.01;
+
+// The canvas lies on whole device pixels, its buffer one to one with them,
+// the picture inside it, and the whole of it inside the window.
+function assertCrisp(layout, width, height, ratio, description) {
+  const { box, picture } = layout;
+  assert.equal(layout.ratio, ratio);
+  for (const [edge, value] of Object.entries(box)) {
+    assert.ok(onDevicePixel(value, ratio), `${description}: the box's ${edge} at ${value * ratio} device pixels`);
+  }
+  assert.deepEqual(
+    { width: layout.bufferWidth, height: layout.bufferHeight },
+    { width: Math.round(box.width * ratio), height: Math.round(box.height * ratio) },
+    `${description}: the buffer has the box's device pixels`,
+  );
+  assert.ok(picture.left >= 0 && picture.top >= 0 && picture.left + picture.width <= layout.bufferWidth &&
+    picture.top + picture.height <= layout.bufferHeight, `${description}: the picture lies inside the canvas`);
+  assert.ok(layout.bufferWidth - picture.width < 24 && layout.bufferHeight - picture.height < 24,
+    `${description}: the canvas is at most a few device pixels larger than its picture`);
+  assert.ok(box.left >= 0 && box.top >= 0 && box.right <= width + 0.01 && box.bottom <= height + 0.01,
+    `${description}: the screen fits the window`);
+}
 
 test('the screen is scaled by a whole number of device pixels, its buffer one to one with them', async (t) => {
   const disk = await DiskPage.openAtMenu(t);
@@ -53,29 +78,70 @@ test('the screen is scaled by a whole number of device pixels, its buffer one to
       // once; a change of size in between tells it every time, by a resize.
       await disk.page.setViewport({ width: width - 1, height, deviceScaleFactor: ratio });
       await disk.page.setViewport({ width, height, deviceScaleFactor: ratio });
-      // Laid out for this window: the buffer and the box agree.
-      await disk.page.waitForFunction(
-        (expected) => {
-          const canvas = document.getElementById('screen');
-          const covered = canvas.getBoundingClientRect().width * devicePixelRatio;
-          return canvas.width === expected && Math.abs(covered - expected) < 0.05;
-        },
-        { timeout: 5000 },
-        CANVAS_WIDTH * scale,
-      ).catch(() => {});
-      const layout = await canvasLayout(disk.page);
-      assert.equal(layout.ratio, ratio);
-      assert.deepEqual(
-        { bufferWidth: layout.bufferWidth, bufferHeight: layout.bufferHeight },
-        { bufferWidth: CANVAS_WIDTH * scale, bufferHeight: CANVAS_HEIGHT * scale },
-      );
-      assert.ok(nearly(layout.width * ratio, CANVAS_WIDTH * scale) && nearly(layout.height * ratio, CANVAS_HEIGHT * scale),
-        `the canvas covers ${CANVAS_WIDTH * scale} x ${CANVAS_HEIGHT * scale} device pixels, not ${layout.width * ratio} x ${layout.height * ratio}`);
-      assert.ok(nearly(layout.left * ratio, Math.round(layout.left * ratio)) && nearly(layout.top * ratio, Math.round(layout.top * ratio)),
-        `the canvas starts on a whole device pixel, not at ${layout.left * ratio}, ${layout.top * ratio}`);
-      assert.ok(layout.left >= 0 && layout.top >= 0 && layout.right <= width + 0.01 && layout.bottom <= height + 0.01,
-        'the screen fits the window');
+      const layout = await laidOutFor(disk.page, width, height, ratio);
+      assertCrisp(layout, width, height, ratio, `${width} x ${height} at ${ratio}`);
+      assert.deepEqual({ width: layout.picture.width, height: layout.picture.height },
+        { width: CANVAS_WIDTH * scale, height: CANVAS_HEIGHT * scale }, `each PC pixel ${scale} x ${scale} device pixels`);
       assert.ok(menuShown(await disk.screen()), 'the menu reads the same at any size');
+    });
+  }
+  disk.assertNoErrors();
+});
+
+// Phones and tablets at the ratios they come with: the screen fills the
+// room it has, on whole device pixels all the same.
+const TOUCH_WINDOWS = [
+  { width: 800, height: 1280, ratio: 1.25 },
+  { width: 1024, height: 600, ratio: 1.5 },
+  { width: 600, height: 960, ratio: 1.75 },
+  { width: 768, height: 1024, ratio: 2 },
+  { width: 412, height: 915, ratio: 2.625 },
+  { width: 360, height: 640, ratio: 3 },
+];
+
+test('at every pixel ratio the canvas lies on whole device pixels and shows no blur', async (t) => {
+  const disk = await DiskPage.open(t, {
+    beforeNavigation: (page) => page.setViewport({ width: 360, height: 640, deviceScaleFactor: 3, isMobile: true, hasTouch: true }),
+  });
+  await disk.waitForScreen(setupQuestionShown, 'the colour setup');
+  await disk.press('n');
+  await disk.waitForMenu();
+  for (const { width, height, ratio } of TOUCH_WINDOWS) {
+    await t.test(`${width} x ${height} at ${ratio}`, async () => {
+      await disk.page.setViewport({ width: width - 1, height, deviceScaleFactor: ratio, isMobile: true, hasTouch: true });
+      await disk.page.setViewport({ width, height, deviceScaleFactor: ratio, isMobile: true, hasTouch: true });
+      const layout = await laidOutFor(disk.page, width, height, ratio);
+      assertCrisp(layout, width, height, ratio, `${width} x ${height} at ${ratio}`);
+      assert.ok(menuShown(await disk.screen()), 'the menu reads the same at any ratio');
+      if (inFirefox) return;
+      // What the browser shows: every device pixel over the picture in one
+      // of the sixteen colours, none blended with its neighbours.
+      // The cursor is a box of its own over the canvas, left out here.
+      const { box, picture } = layout;
+      await disk.page.$eval('#cursor', (cursor) => { cursor.style.visibility = 'hidden'; });
+      const shot = await disk.page.screenshot({ encoding: 'base64', captureBeyondViewport: false });
+      await disk.page.$eval('#cursor', (cursor) => { cursor.style.visibility = ''; });
+      const blended = await disk.page.evaluate(async (png, area, palette) => {
+        const image = new Image();
+        image.src = `data:image/png;base64,${png}`;
+        await image.decode();
+        const copy = document.createElement('canvas');
+        copy.width = area.width;
+        copy.height = area.height;
+        const context = copy.getContext('2d', { willReadFrequently: true });
+        context.drawImage(image, -area.left, -area.top);
+        const pixels = context.getImageData(0, 0, area.width, area.height).data;
+        const colours = new Set(palette.map((hex) => parseInt(hex.slice(1), 16)));
+        let count = 0;
+        for (let at = 0; at < pixels.length; at += 4) {
+          if (!colours.has((pixels[at] << 16) | (pixels[at + 1] << 8) | pixels[at + 2])) ++count;
+        }
+        return count;
+      }, shot, {
+        left: Math.round(box.left * ratio) + picture.left, top: Math.round(box.top * ratio) + picture.top,
+        width: picture.width, height: picture.height,
+      }, PALETTE);
+      assert.equal(blended, 0, 'device pixels of blended colours on the screen');
     });
   }
   disk.assertNoErrors();
@@ -139,14 +205,15 @@ function devicePixelsInPage() {
   for (let offset = 0; offset < pixels.length; offset += 0x8000) {
     binary += String.fromCharCode.apply(null, pixels.subarray(offset, offset + 0x8000));
   }
-  return { width: copy.width, height: copy.height, pixels: btoa(binary) };
+  const [left, top, width, height] = canvas.dataset.picture.split(' ').map(Number);
+  return { width: copy.width, height: copy.height, picture: { left, top, width, height }, pixels: btoa(binary) };
 }
 
 test('in a window narrower than the PC\'s screen no pixel of a glyph or a frame is lost', async (t) => {
   const disk = await DiskPage.openAtMenu(t);
   const { screen, pixels: picture } = await disk.snapshot();
   await disk.page.setViewport({ width: 600, height: 400, deviceScaleFactor: 1 });
-  await disk.page.waitForFunction(() => document.getElementById('screen').width === 600, { timeout: 5000 });
+  await laidOutFor(disk.page, 600, 400, 1);
   const raw = await disk.page.evaluate(devicePixelsInPage);
   const device = Buffer.from(raw.pixels, 'base64');
   const rgbAt = (bytes, width, x, y) => {
@@ -163,8 +230,8 @@ test('in a window narrower than the PC\'s screen no pixel of a glyph or a frame 
       if (screen.cursor && screen.cursor.x === column && screen.cursor.y === row) continue;
       const background = parseInt(PALETTE[screen.cell(column, row).background].slice(1), 16);
       if (rgbAt(picture, CANVAS_WIDTH, x, y) === background) continue;
-      const dx = Math.floor(((x + 0.5) * raw.width) / CANVAS_WIDTH);
-      const dy = Math.floor(((y + 0.5) * raw.height) / CANVAS_HEIGHT);
+      const dx = raw.picture.left + Math.floor(((x + 0.5) * raw.picture.width) / CANVAS_WIDTH);
+      const dy = raw.picture.top + Math.floor(((y + 0.5) * raw.picture.height) / CANVAS_HEIGHT);
       if (rgbAt(device, raw.width, dx, dy) === background) lost.push(`(${x}, ${y}) in cell (${column}, ${row})`);
     }
   }

@@ -88,3 +88,42 @@ test('while the files load the page says it is loading', async (t) => {
   await page.waitForFunction(() => document.body.dataset.state === 'running', { timeout: 10_000 });
   assert.equal(await page.$eval('#status', (element) => element.getBoundingClientRect().height), 0, 'gone once the disk shows');
 });
+
+test('a disk.wasm that never answers is said in words, with what to do', async (t) => {
+  const server = await startStaticServer(requireWebBuild(), { stall: ['disk.wasm'] });
+  t.after(() => server.close());
+  const browser = await launchBrowser();
+  t.after(() => browser.close());
+  const page = await browser.newPage();
+  await page.goto(server.url, { waitUntil: 'domcontentloaded' });
+  // The page says so after about eight seconds without a byte.
+  await page.waitForFunction(() => document.body.dataset.stalled === 'true', { timeout: 30_000 });
+  const status = await page.$eval('#status', (element) => ({ text: element.textContent, shown: element.getBoundingClientRect().height > 0 }));
+  assert.ok(status.shown, 'the words are on the page');
+  assert.match(status.text, /Nothing has arrived/);
+  assert.match(status.text, /check the connection|reload/i);
+});
+
+// The status line's texts from the first one on.
+function watchStatus() {
+  window.statusTexts = [];
+  new MutationObserver(() => {
+    const status = document.getElementById('status');
+    if (status) window.statusTexts.push(status.textContent);
+  }).observe(document, { childList: true, characterData: true, subtree: true });
+}
+
+for (const compress of [false, true]) {
+  test(`the download's progress is a share of disk.wasm${compress ? ', from a server that compresses it' : ''}`, async (t) => {
+    const server = await startStaticServer(requireWebBuild(), { compress });
+    t.after(() => server.close());
+    const browser = await launchBrowser();
+    t.after(() => browser.close());
+    const page = await browser.newPage();
+    await page.evaluateOnNewDocument(watchStatus);
+    await page.goto(server.url, { waitUntil: 'load' });
+    await page.waitForFunction(() => document.body.dataset.state === 'running', { timeout: 10_000 });
+    const texts = await page.evaluate(() => window.statusTexts);
+    assert.ok(texts.some((text) => /\d+ % of \d+ KB/.test(text)), `a share was shown: ${JSON.stringify(texts)}`);
+  });
+}

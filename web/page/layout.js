@@ -1,22 +1,49 @@
-// --- Layout ---------------------------------------------------------------------
+// Layout: the whole 80 x 25 screen (or the reading view in its place)
+// always lies inside the visible part of the page (the visual viewport less
+// the safe-area insets), as large as fits, with the page's controls and,
+// when shown, the touch keys inside it too: the keys below the screen when
+// the device is held upright, beside it when that leaves the screen larger,
+// grown into the room left over up to a comfortable size.
 //
-// The whole 80 x 25 screen always lies inside the visible part of the page
-// (the visual viewport less the safe-area insets), as large as fits, and
-// the touch keys, when shown, lie inside it too: below the screen when the
-// device is held upright, beside it when that leaves the screen larger.
-// Without touch keys the screen is scaled by a whole number of device
-// pixels whenever one fits; with them, or when even one does not fit, it
-// fills the room it has.
+// The canvas lies on whole device pixels at every pixel ratio: its box
+// starts and ends on whole CSS pixels that cover a whole number of device
+// pixels (at 1.5, every 2 CSS pixels; at 2.625, every 8), and
+// its buffer has exactly the device pixels of its box. On a desktop the
+// PC's pixels take a whole number of device pixels each wherever one fits;
+// on a touch device, and where none fits, the screen fills the room it has,
+// so a keyboard that hides the touch keys never makes it smaller.
+
+import { touchDevice, touchKeysShown } from "./inputMode.js";
+import { canvas, HEIGHT, placeCursor, setCanvasSize, WIDTH } from "./screen.js";
+import { body } from "./status.js";
+import { everyCap, everyMeaning, touchKeys } from "./touch.js";
 
 const TOUCH_TARGET_PX = 44;      // the smallest key a finger hits reliably
 const LARGEST_KEY_WIDTH_PX = 120;
 const LARGEST_KEY_HEIGHT_PX = 64;
 const KEY_GAP_PX = 4;
 const PANEL_PADDING_PX = 4;
+const KEY_INSIDE_PX = 8;         // a key's padding and border, both sides
+const CAP_FONT = "bold 16px system-ui, sans-serif";
+const MEANING_FONT = "12px system-ui, sans-serif";
+const BAR_HEIGHT_PX = 44;
 const DEVICE_BOX_SLACK_PX = 2;
+// Boxes start and end on whole CSS pixels too: a browser that emulates a
+// pixel ratio (and some that do not) snaps a box to whole CSS pixels
+// before it scales it to the device's.
+const EXACT_CSS_STEPS = 1;
 
-const touchKeys = document.getElementById("touch-keys");
 const safeAreaProbe = document.getElementById("safe-area");
+const controls = document.getElementById("controls");
+const readingPanel = document.getElementById("reading");
+let readingView = false;
+
+export function readingViewShown() { return readingView; }
+
+export function showReadingView(shown) {
+  readingView = shown;
+  layOut();
+}
 
 // The visible rectangle in CSS pixels of the layout viewport. While the
 // reader has zoomed in with a pinch the layout viewport stays the frame,
@@ -41,111 +68,230 @@ function visibleArea() {
   };
 }
 
-// The CSS pixels a panel of `lines` rows (or columns) of keys takes across,
-// each key at least a touch target.
-function panelExtent(lines) {
-  return lines * TOUCH_TARGET_PX + (lines - 1) * KEY_GAP_PX + 2 * PANEL_PADDING_PX;
+function greatestCommonDivisor(a, b) { return b === 0 ? a : greatestCommonDivisor(b, a % b); }
+
+// The smallest number of device pixels that a CSS length the browser lays
+// out exactly covers, at the pixel ratio `ratio` (taken as a fraction p / q).
+function deviceGrain(ratio) {
+  for (let q = 1; q <= 64; ++q) {
+    const p = Math.round(ratio * q);
+    if (p > 0 && Math.abs(p / q - ratio) < 1e-6 * ratio) return p / greatestCommonDivisor(p, EXACT_CSS_STEPS * q);
+  }
+  return 1;
 }
 
-// The best arrangement of screen and keys in `area`: the screen's CSS
-// scale, where the keys go and their grid.
-function arrange(area, keyCount) {
-  const fit = function (width, height) { return Math.max(0, Math.min(width / WIDTH, height / HEIGHT)); };
-  if (keyCount === 0) return { scale: fit(area.width, area.height), keys: null };
-  let best = null;
-  const consider = function (candidate) {
-    if (!best || candidate.scale > best.scale + 1e-6) best = candidate;
-  };
+// --- The touch keys' sizes -----------------------------------------------------
+
+let narrowestKey = 0;
+let measuredMeanings = "";
+
+// The narrowest key on which every cap and every meaning fits, the
+// meanings in whole words on at most two lines. Measured again when the
+// meanings change (the menu's entries come once the program starts).
+function narrowestKeyWidth() {
+  const meanings = everyMeaning();
+  if (narrowestKey && measuredMeanings === meanings.join("|")) return narrowestKey;
+  measuredMeanings = meanings.join("|");
+  const context = document.createElement("canvas").getContext("2d");
+  const width = function (text) { return context.measureText(text).width; };
+  let widest = TOUCH_TARGET_PX - KEY_INSIDE_PX;
+  context.font = CAP_FONT;
+  for (const cap of everyCap()) widest = Math.max(widest, width(cap));
+  context.font = MEANING_FONT;
+  for (const meaning of meanings) {
+    const words = meaning.split(" ");
+    // On two lines: the best place to break it, or none.
+    let best = width(meaning);
+    for (let at = 1; at < words.length; ++at) {
+      best = Math.min(best, Math.max(width(words.slice(0, at).join(" ")), width(words.slice(at).join(" "))));
+    }
+    widest = Math.max(widest, best);
+  }
+  narrowestKey = Math.ceil(widest) + KEY_INSIDE_PX + 2;
+  return narrowestKey;
+}
+
+function panelExtent(lines, keyExtent) {
+  return lines * keyExtent + (lines - 1) * KEY_GAP_PX + 2 * PANEL_PADDING_PX;
+}
+
+// The screen's CSS scale in a room of `width` x `height`.
+function fit(width, height) { return Math.max(0, Math.min(width / WIDTH, height / HEIGHT)); }
+
+// The best arrangement of screen and keys in `area` (the bar's room taken):
+// the screen's scale, and where the keys go in how many columns and rows.
+function arrangeKeys(area, keyCount) {
+  const keyWidth = narrowestKeyWidth();
+  const candidates = [];
   for (let rows = 1; rows <= keyCount; ++rows) {
     const columns = Math.ceil(keyCount / rows);
-    if (panelExtent(columns) > area.width) continue;
-    const height = panelExtent(rows);
-    consider({ scale: fit(area.width, area.height - height), keys: { side: "below", columns: columns, rows: rows, extent: height } });
+    if (panelExtent(columns, keyWidth) > area.width) continue;
+    const extent = panelExtent(rows, TOUCH_TARGET_PX);
+    candidates.push({ scale: fit(area.width, area.height - extent), side: "below", columns: columns, rows: rows,
+      across: area.width });
   }
   // Upright, the keys always go below: the screen keeps the full width.
   if (area.width > area.height) {
     for (let columns = 1; columns <= keyCount; ++columns) {
       const rows = Math.ceil(keyCount / columns);
-      if (panelExtent(rows) > area.height) continue;
-      const width = panelExtent(columns);
-      consider({ scale: fit(area.width - width, area.height), keys: { side: "beside", columns: columns, rows: rows, extent: width } });
+      if (panelExtent(rows, TOUCH_TARGET_PX) > area.height) continue;
+      const extent = panelExtent(columns, keyWidth);
+      candidates.push({ scale: fit(area.width - extent, area.height), side: "beside", columns: columns, rows: rows,
+        across: extent });
     }
   }
-  return best || { scale: fit(area.width, area.height), keys: null };
+  if (candidates.length === 0) return null;
+  const largest = Math.max.apply(null, candidates.map(function (c) { return c.scale; }));
+  // Of the arrangements that leave the screen as large, the one with the
+  // widest keys, up to a comfortable width.
+  let best = null;
+  for (const candidate of candidates) {
+    if (candidate.scale < largest * 0.995) continue;
+    candidate.keyWidth = candidate.side === "beside" ? keyWidth : Math.min(LARGEST_KEY_WIDTH_PX,
+      (candidate.across - 2 * PANEL_PADDING_PX - (candidate.columns - 1) * KEY_GAP_PX) / candidate.columns);
+    if (!best || candidate.keyWidth > best.keyWidth + 0.5 ||
+        (Math.abs(candidate.keyWidth - best.keyWidth) <= 0.5 && candidate.side === "below" && best.side !== "below")) {
+      best = candidate;
+    }
+  }
+  return best;
 }
 
-// The screen's size in device pixels for a CSS scale: a whole multiple of
-// the PC's pixels where one fits and the keys are not shown.
-function deviceSize(scale, ratio, whole) {
-  const available = scale * WIDTH * ratio;
-  const multiple = Math.floor(Math.min(available / WIDTH, (scale * HEIGHT * ratio) / HEIGHT) + 1e-6);
-  if (whole && multiple >= 1) return { width: WIDTH * multiple, height: HEIGHT * multiple };
-  return { width: Math.max(1, Math.floor(available)), height: Math.max(1, Math.floor(scale * HEIGHT * ratio)) };
+// --- The screen's box in device pixels ----------------------------------------
+
+function floorTo(value, step) { return Math.floor(value / step + 1e-9) * step; }
+function ceilTo(value, step) { return Math.ceil(value / step - 1e-9) * step; }
+
+// The canvas's box and picture in device pixels, centred in `room` (CSS):
+// { left, top, width, height } of the box, and the picture's size.
+function screenBox(room, ratio, grain, whole) {
+  const roomLeft = ceilTo(room.left * ratio, grain);
+  const roomTop = ceilTo(room.top * ratio, grain);
+  const roomWidth = floorTo(room.left * ratio + room.width * ratio - roomLeft, grain);
+  const roomHeight = floorTo(room.top * ratio + room.height * ratio - roomTop, grain);
+  let pictureWidth = 0;
+  let pictureHeight = 0;
+  if (whole) {
+    for (let multiple = Math.floor(Math.min(roomWidth / WIDTH, roomHeight / HEIGHT)); multiple >= 1; --multiple) {
+      if (ceilTo(WIDTH * multiple, grain) <= roomWidth && ceilTo(HEIGHT * multiple, grain) <= roomHeight) {
+        pictureWidth = WIDTH * multiple;
+        pictureHeight = HEIGHT * multiple;
+        break;
+      }
+    }
+  }
+  if (!pictureWidth) {
+    pictureWidth = Math.min(roomWidth, Math.floor((roomHeight * WIDTH) / HEIGHT));
+    pictureHeight = Math.round((pictureWidth * HEIGHT) / WIDTH);
+    if (ceilTo(pictureHeight, grain) > roomHeight) {
+      pictureHeight = floorTo(roomHeight, 1);
+      pictureWidth = Math.floor((pictureHeight * WIDTH) / HEIGHT);
+    }
+    pictureWidth = Math.max(grain, pictureWidth);
+    pictureHeight = Math.max(grain, pictureHeight);
+  }
+  const width = Math.max(grain, Math.min(roomWidth || grain, ceilTo(pictureWidth, grain)));
+  const height = Math.max(grain, Math.min(roomHeight || grain, ceilTo(pictureHeight, grain)));
+  return {
+    left: roomLeft + floorTo((roomWidth - width) / 2, grain),
+    top: roomTop + floorTo((roomHeight - height) / 2, grain),
+    width: width,
+    height: height,
+    pictureWidth: Math.min(pictureWidth, width),
+    pictureHeight: Math.min(pictureHeight, height),
+  };
 }
 
-// Puts the screen and the keys in place; called on every change of the
-// viewport, the device pixel ratio, the safe area or the keys shown.
-function layOut() {
+function place(element, box) {
+  const style = element.style;
+  style.left = box.left + "px";
+  style.top = box.top + "px";
+  style.width = box.width + "px";
+  style.height = box.height + "px";
+}
+
+// Puts the screen, the controls and the keys in place; called on every
+// change of the viewport, the device pixel ratio, the safe area, the keys
+// shown or the view.
+export function layOut() {
   const area = visibleArea();
   const ratio = window.devicePixelRatio || 1;
   watchPixelRatio(ratio);
+  const grain = deviceGrain(ratio);
   const keysShown = touchKeysShown();
-  const keyCount = keysShown ? touchKeys.querySelectorAll("button").length : 0;
-  const plan = arrange(area, keyCount);
-  const size = deviceSize(plan.scale, ratio, !keysShown);
-  const cssWidth = size.width / ratio;
-  const cssHeight = size.height / ratio;
+  const keys = keysShown ? arrangeKeys({ left: area.left, top: area.top, width: area.width, height: area.height - BAR_HEIGHT_PX },
+    touchKeys.querySelectorAll("button").length) : null;
 
-  let screenArea = area;
-  if (plan.keys && plan.keys.side === "below") {
-    screenArea = { left: area.left, top: area.top, width: area.width, height: area.height - plan.keys.extent };
-  } else if (plan.keys) {
-    screenArea = { left: area.left, top: area.top, width: area.width - plan.keys.extent, height: area.height };
+  // The room of the screen: the area less the keys' panel and the bar.
+  let room = { left: area.left, top: area.top, width: area.width, height: area.height };
+  let bar = null;
+  let panel = null;
+  if (keys && keys.side === "below") {
+    const screenHeight = keys.scale * HEIGHT;
+    const spare = Math.max(0, area.height - BAR_HEIGHT_PX - screenHeight - panelExtent(keys.rows, TOUCH_TARGET_PX));
+    keys.keyHeight = Math.min(LARGEST_KEY_HEIGHT_PX, TOUCH_TARGET_PX + spare / keys.rows);
+    const extent = panelExtent(keys.rows, keys.keyHeight);
+    panel = { left: area.left, top: area.top + area.height - extent, width: area.width, height: extent };
+    bar = { left: area.left, top: panel.top - BAR_HEIGHT_PX, width: area.width, height: BAR_HEIGHT_PX };
+    room.height = bar.top - area.top;
+  } else if (keys) {
+    const extent = panelExtent(keys.columns, keys.keyWidth);
+    const spare = Math.max(0, area.height - BAR_HEIGHT_PX - panelExtent(keys.rows, TOUCH_TARGET_PX));
+    keys.keyHeight = Math.min(LARGEST_KEY_HEIGHT_PX, TOUCH_TARGET_PX + spare / keys.rows);
+    panel = { left: area.left + area.width - extent, top: area.top + BAR_HEIGHT_PX, width: extent,
+      height: area.height - BAR_HEIGHT_PX };
+    bar = { left: panel.left, top: area.top, width: extent, height: BAR_HEIGHT_PX };
+    room.width = panel.left - area.left;
   }
-  // Whole device pixels from the page's corner, so no PC pixel is split.
-  const left = Math.round((screenArea.left + (screenArea.width - cssWidth) / 2) * ratio) / ratio;
-  const top = Math.round((screenArea.top + (screenArea.height - cssHeight) / 2) * ratio) / ratio;
-  canvas.style.left = left + "px";
-  canvas.style.top = top + "px";
-  canvas.style.maxWidth = "none";  // the style sheet's bound is for before the script
-  canvas.style.width = cssWidth + "px";
-  canvas.style.height = cssHeight + "px";
-  setCanvasSize(size.width, size.height);
-  placeCursor();
 
-  touchKeys.hidden = !plan.keys;
-  if (plan.keys) placeKeys(plan.keys, area, screenArea);
+  const whole = !touchDevice();
+  let box = screenBox(room, ratio, grain, whole);
+  let barSide = keys ? keys.side : "apart";
+  if (!bar) {
+    // The bar goes where the screen leaves a strip for it. Where it leaves
+    // none, a touch screen takes one from the screen; with a mouse the bar
+    // shows over the screen's corner while the pointer is there.
+    const below = room.top + room.height - (box.top + box.height) / ratio;
+    const above = box.top / ratio - room.top;
+    if (below >= BAR_HEIGHT_PX) {
+      bar = { left: area.left, top: room.top + room.height - BAR_HEIGHT_PX, width: area.width, height: BAR_HEIGHT_PX };
+    } else if (above >= BAR_HEIGHT_PX) {
+      bar = { left: area.left, top: room.top, width: area.width, height: BAR_HEIGHT_PX };
+    } else if (whole) {
+      bar = { left: area.left, top: area.top, width: area.width, height: BAR_HEIGHT_PX };
+      barSide = "over";
+    } else {
+      room = { left: room.left, top: room.top, width: room.width, height: Math.max(0, room.height - BAR_HEIGHT_PX) };
+      box = screenBox(room, ratio, grain, whole);
+      bar = { left: area.left, top: room.top + room.height, width: area.width, height: BAR_HEIGHT_PX };
+    }
+  }
+
+  place(canvas, { left: box.left / ratio, top: box.top / ratio, width: box.width / ratio, height: box.height / ratio });
+  canvas.style.maxWidth = "none";  // the style sheet's bound is for before the script
+  setCanvasSize(box.width, box.height, box.pictureWidth, box.pictureHeight);
+  placeCursor();
+  place(controls, bar);
+  controls.dataset.side = barSide;
+  place(readingPanel, room);
+
+  touchKeys.hidden = !panel;
+  if (panel) placeKeys(keys, panel);
+  body.dataset.layout = Math.round(area.width) + "x" + Math.round(area.height) + "@" + ratio;
 }
 
-function placeKeys(keys, area, screenArea) {
+function placeKeys(keys, panel) {
   const style = touchKeys.style;
-  let width;
-  let height;
-  if (keys.side === "below") {
-    width = area.width;
-    height = keys.extent;
-    style.left = area.left + "px";
-    style.top = screenArea.top + screenArea.height + "px";
-  } else {
-    width = keys.extent;
-    height = area.height;
-    style.left = screenArea.left + screenArea.width + "px";
-    style.top = area.top + "px";
-  }
-  // Keys grow to fill their panel, up to a comfortable size.
-  const keyWidth = Math.min(LARGEST_KEY_WIDTH_PX, (width - 2 * PANEL_PADDING_PX - (keys.columns - 1) * KEY_GAP_PX) / keys.columns);
-  const keyHeight = Math.min(LARGEST_KEY_HEIGHT_PX, (height - 2 * PANEL_PADDING_PX - (keys.rows - 1) * KEY_GAP_PX) / keys.rows);
-  style.width = width + "px";
-  style.height = height + "px";
-  style.gridTemplateColumns = "repeat(" + keys.columns + ", " + Math.max(TOUCH_TARGET_PX, keyWidth) + "px)";
-  // The labels' size follows the keys', so a narrow key's label still fits.
-  style.setProperty("--key-width", Math.max(TOUCH_TARGET_PX, keyWidth) + "px");
-  style.gridAutoRows = Math.max(TOUCH_TARGET_PX, keyHeight) + "px";
+  place(touchKeys, panel);
+  const inside = panel.width - 2 * PANEL_PADDING_PX - (keys.columns - 1) * KEY_GAP_PX;
+  const keyWidth = Math.max(narrowestKeyWidth(), Math.min(LARGEST_KEY_WIDTH_PX, inside / keys.columns));
+  style.gridTemplateColumns = "repeat(" + keys.columns + ", " + keyWidth + "px)";
+  style.gridAutoRows = keys.keyHeight + "px";
   touchKeys.dataset.side = keys.side;
 }
 
 let layoutQueued = false;
-function queueLayout() {
+export function queueLayout() {
   if (layoutQueued) return;
   layoutQueued = true;
   // At once rather than at the next frame: a hidden tab has no frames.
@@ -169,7 +315,8 @@ function watchDevicePixels() {
     // another pixel ratio reports its own pixels here, not the page's.
     const close = Math.abs(width - canvas.width) <= DEVICE_BOX_SLACK_PX && Math.abs(height - canvas.height) <= DEVICE_BOX_SLACK_PX;
     if (width > 0 && height > 0 && close && (width !== canvas.width || height !== canvas.height)) {
-      setCanvasSize(width, height);
+      const picture = canvas.dataset.picture.split(" ").map(Number);
+      setCanvasSize(width, height, Math.min(width, picture[2]), Math.min(height, picture[3]));
       placeCursor();
     }
   });
@@ -193,7 +340,7 @@ function watchPixelRatio(ratio) {
   if (ratioQuery.addEventListener) ratioQuery.addEventListener("change", queueLayout);
 }
 
-function startLayout() {
+export function startLayout() {
   window.addEventListener("resize", queueLayout);
   window.addEventListener("orientationchange", queueLayout);
   if (window.visualViewport) {

@@ -1,8 +1,8 @@
-// --- The screen ---------------------------------------------------------------
-//
-// The console's frames drawn in the VGA's glyphs and palette: each cell
+// The screen: the console's frames drawn in the VGA's glyphs and palette: each cell
 // into a 720 x 400 picture of the PC's pixels, then that picture onto the
-// canvas, whose buffer has exactly the device pixels it covers. At a whole
+// canvas, whose buffer has exactly the device pixels it covers. The canvas
+// lies on whole device pixels, so its box may be up to a few device pixels
+// larger than the picture, which then stands in its middle on black. At a whole
 // scale every PC pixel is k x k device pixels. Between whole scales each PC
 // pixel takes the nearest whole number of device pixels (one or two when
 // scaling up), so no row or column of a glyph is lost; below one device
@@ -15,20 +15,23 @@
 // own over the canvas, blinking by a style animation at the PC's rate, so
 // a waiting screen costs the page no work at all.
 
-const COLUMNS = 80;
-const ROWS = 25;
+import { VGA_GLYPHS } from "./generated/font.mjs";
+import { CGA_PALETTE } from "./generated/pcTables.mjs";
+
+export const COLUMNS = 80;
+export const ROWS = 25;
 const CELL_WIDTH = 9;
 const CELL_HEIGHT = 16;
-const WIDTH = COLUMNS * CELL_WIDTH;
-const HEIGHT = ROWS * CELL_HEIGHT;
+export const WIDTH = COLUMNS * CELL_WIDTH;
+export const HEIGHT = ROWS * CELL_HEIGHT;
 const BLINK_HALF_PERIOD_MS = 450;
 const CURSOR_FIRST_ROW = 14;   // the cursor: the cell's two lowest pixel rows
 const CURSOR_ROWS = 2;
 // The 16 colours of the CGA palette, in colour number order, from the
 // build's PC tables (the same the terminal edition's renderer reads).
-const PALETTE = CGA_PALETTE;
+export const PALETTE = CGA_PALETTE;
 
-const canvas = document.getElementById("screen");
+export const canvas = document.getElementById("screen");
 const context = canvas.getContext("2d", { alpha: false });
 
 // Canvas pixels are bytes R, G, B, A in memory: little-endian words ABGR.
@@ -38,7 +41,7 @@ const colours = PALETTE.map(function (rgb) {
 const glyphs = Uint8Array.from(atob(VGA_GLYPHS), function (c) { return c.charCodeAt(0); });
 
 const pcPixels = new Uint32Array(WIDTH * HEIGHT);  // the PC's picture
-const cells = new Uint8Array(COLUMNS * ROWS * 2);  // the frame last presented
+export const cells = new Uint8Array(COLUMNS * ROWS * 2);  // the frame last presented
 // What each cell of the picture shows: character, attribute and the blink
 // and cursor phases it was drawn in; -1 for not drawn yet.
 const shown = new Int32Array(COLUMNS * ROWS).fill(-1);
@@ -47,6 +50,9 @@ const cursorMark = document.getElementById("cursor");
 let blinkVisible = true;
 let presented = false;
 let phaseTimer = 0;
+// While set, frames are kept but not painted: the page is sending keys on
+// the reader's behalf and only the last frame matters.
+let paintingHeld = false;
 
 const reducedMotion = window.matchMedia ? window.matchMedia("(prefers-reduced-motion: reduce)") : null;
 const motionReduced = function () { return !!(reducedMotion && reducedMotion.matches); };
@@ -100,16 +106,28 @@ function axisMap(source, target) {
   return { first: first, count: count, weights: weights, ratio: ratio };
 }
 
-let output = null;     // how the canvas's { columns, rows } map onto the PC's
+// How the canvas's { columns, rows } map onto the PC's, and where in the
+// canvas the picture begins ({ left, top }, device pixels).
+let output = null;
 
-function setCanvasSize(deviceWidth, deviceHeight) {
-  if (output && canvas.width === deviceWidth && canvas.height === deviceHeight) return;
-  canvas.width = deviceWidth;
-  canvas.height = deviceHeight;
+// The canvas's buffer (its box in device pixels) and the picture's size
+// and place in it.
+export function setCanvasSize(boxWidth, boxHeight, pictureWidth, pictureHeight) {
+  const left = Math.floor((boxWidth - pictureWidth) / 2);
+  const top = Math.floor((boxHeight - pictureHeight) / 2);
+  if (output && canvas.width === boxWidth && canvas.height === boxHeight && output.left === left &&
+      output.top === top && output.columns.first.length === pictureWidth && output.rows.first.length === pictureHeight) {
+    return;
+  }
+  canvas.width = boxWidth;  // a new size clears the buffer to black
+  canvas.height = boxHeight;
   output = {
-    columns: axisMap(WIDTH, deviceWidth),
-    rows: axisMap(HEIGHT, deviceHeight),
+    columns: axisMap(WIDTH, pictureWidth),
+    rows: axisMap(HEIGHT, pictureHeight),
+    left: left,
+    top: top,
   };
+  canvas.dataset.picture = [left, top, pictureWidth, pictureHeight].join(" ");
   renderRegion(0, 0, WIDTH, HEIGHT);
 }
 
@@ -144,7 +162,7 @@ function renderRegion(x0, y0, x1, y1) {
     }
     for (let x = dx0; x < dx1; ++x) pixels[at++] = averagePixel(x, y);
   }
-  context.putImageData(region, dx0, dy0);
+  context.putImageData(region, output.left + dx0, output.top + dy0);
 }
 
 function averagePixel(x, y) {
@@ -171,7 +189,7 @@ function averagePixel(x, y) {
 
 // Draws the cells whose picture changed since they were last drawn.
 function paint() {
-  if (document.hidden) return;
+  if (document.hidden || paintingHeld) return;
   let left = COLUMNS;
   let right = -1;
   let top = ROWS;
@@ -225,13 +243,20 @@ function schedulePhases() {
   }, Math.ceil(wait) + 1);
 }
 
+export function holdPainting(held) {
+  paintingHeld = held;
+  if (!held) refreshScreen();
+}
+
+export function hasPresented() { return presented; }
+
 function refreshScreen() {
   updatePhases(performance.now());
   paint();
   schedulePhases();
 }
 
-function showFrame(frame, cursorX, cursorY) {
+export function showFrame(frame, cursorX, cursorY) {
   cells.set(frame);
   const inside = cursorX >= 1 && cursorX <= COLUMNS && cursorY >= 1 && cursorY <= ROWS;
   cursorCell = inside ? (cursorY - 1) * COLUMNS + (cursorX - 1) : -1;
@@ -242,7 +267,7 @@ function showFrame(frame, cursorX, cursorY) {
 
 // Puts the cursor's box over the device pixels of its cell's two lowest
 // PC pixel rows, in the cell's foreground colour.
-function placeCursor() {
+export function placeCursor() {
   if (!output || cursorCell < 0) {
     cursorMark.hidden = true;
     return;
@@ -251,16 +276,22 @@ function placeCursor() {
   const y0 = Math.floor(cursorCell / COLUMNS) * CELL_HEIGHT + CURSOR_FIRST_ROW;
   const [dx0, dx1] = deviceRange(output.columns, x0, x0 + CELL_WIDTH);
   const [dy0, dy1] = deviceRange(output.rows, y0, y0 + CURSOR_ROWS);
+  const x = output.left + dx0;
+  const y = output.top + dy0;
   const perCss = canvas.width / (parseFloat(canvas.style.width) || canvas.width);
   const style = cursorMark.style;
-  style.left = (parseFloat(canvas.style.left) || 0) + dx0 / perCss + "px";
-  style.top = (parseFloat(canvas.style.top) || 0) + dy0 / perCss + "px";
+  style.left = (parseFloat(canvas.style.left) || 0) + x / perCss + "px";
+  style.top = (parseFloat(canvas.style.top) || 0) + y / perCss + "px";
   style.width = (dx1 - dx0) / perCss + "px";
   style.height = (dy1 - dy0) / perCss + "px";
-  const rgb = PALETTE[cells[cursorCell * 2 + 1] & 0x0f];
-  style.backgroundColor = "#" + rgb.toString(16).padStart(6, "0");
-  cursorMark.dataset.deviceBox = [dx0, dy0, dx1 - dx0, dy1 - dy0].join(" ");
+  style.backgroundColor = cssColour(cells[cursorCell * 2 + 1] & 0x0f);
+  cursorMark.dataset.deviceBox = [x, y, dx1 - dx0, dy1 - dy0].join(" ");
   cursorMark.hidden = false;
+}
+
+// A colour number as CSS.
+export function cssColour(colour) {
+  return "#" + PALETTE[colour].toString(16).padStart(6, "0");
 }
 
 document.addEventListener("visibilitychange", refreshScreen);

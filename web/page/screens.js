@@ -1,100 +1,88 @@
-// --- Which screen shows ---------------------------------------------------------
-//
-// A guess, from the texts on the screen and the program the menu started,
-// at the keys the current screen takes, so the touch keys can put those
-// first and say what they do there. Only a hint to the page: the program
-// never hears of it, and every key still goes to the program as it is.
+// Which screen shows, as the programs name it (console/web/PageLink.md),
+// and where the main menu's entries stand, as the menu tells: the page
+// reads no text of the screen to know where it is. Touch keys, taps, the
+// address and the announcements follow from here.
 
-const MENU_BOX_LEFT = 18;     // the menu box's interior, screen columns
-const MENU_BOX_RIGHT = 61;
-const MENU_ENTRY_COLUMN = 27; // where the entries' labels begin
-const MENU_ENTRIES = ["Aldoria", "Lumeris1", "Lumeris2", "Vanto", "Norvak", "Selantara", "Dereduze"];
-const HIGHLIGHT_BACKGROUND = 4;
+// The menu's entries by number: { row, left, right, label, name }.
+const menuEntries = [];
+let shown = { name: "none", number: 0 };
+// The document the pager shows (its menu entry) and its page, counted
+// from 1 as the pager's pages come up; 0 while no document is open.
+let pagerEntry = 0;
+let pagerPage = 0;
+let changeListener = null;
 
-let runningProgram = "";
-let diskEnded = false;
-
-// The screen row of menu entry n (1 to 7).
-function menuEntryRow(entry) { return 4 + 2 * entry; }
-
-function menuEntryLabel(entry) { return entry + ". " + MENU_ENTRIES[entry - 1]; }
-
-function cellAt(x, y) {
-  const at = ((y - 1) * COLUMNS + (x - 1)) * 2;
-  return { code: cells[at], attribute: cells[at + 1] };
+// The menu says where entry `entry` stands: its row, its first and last
+// column, and its label ("1. Aldoria").
+export function addMenuEntry(entry, row, left, right, label) {
+  const name = label.replace(/^\d+\.\s*/, "").split(/\s+/)[0];
+  menuEntries[entry] = { row: row, left: left, right: right, label: label, name: name };
 }
 
-function screenHas(text) {
-  return copiedLines.some(function (line) { return line.indexOf(text) >= 0; });
-}
-
-// The reading window's frame: the pager's page, the help and the setup's
-// explanation are drawn in it.
-function readingWindowShown() {
-  return cellAt(1, 1).code === 201 && cellAt(79, 25).code === 188 && cellAt(79, 1).code === 187;
-}
-
-const ENTRY_KEYS = MENU_ENTRIES.map(function (name, index) { return [String(index + 1), name]; });
-
-// Screens in the order they are tried, with the keys each takes and what
-// they do there. A started program comes before any text, a window over
-// the menu before the menu.
-const SCREENS = [
-  { name: "ended", shows: function () { return diskEnded; }, keys: [["Enter", "Start again"]] },
-  { name: "viewer", shows: function () { return runningProgram === "Sela.exe"; },
-    keys: [["Space", "Next page"], ["Break", "Leave"]] },
-  { name: "ombrela", shows: function () { return runningProgram === "Ombrela.exe"; },
-    keys: [["Space", "Back to menu"], ["Break", "Leave"]] },
-  { name: "exit question", shows: function () { return screenHas("Are you sure you want to exit?"); },
-    keys: [["y", "Yes, exit"], ["Enter", "No, stay"]] },
-  { name: "not saved", shows: function () { return screenHas("Your colours could not be saved"); },
-    keys: [["Enter", "OK"]] },
-  { name: "missing", shows: function () { return screenHas("This poetry collection is NOT present"); },
-    keys: [["Enter", "OK"]] },
-  { name: "help", shows: function () { return screenHas("Press SPACE BAR when ready"); },
-    keys: [["Space", "Close help"]] },
-  { name: "notice", shows: function () { return screenHas("This program and the collection of poetry"); },
-    keys: [["Space", "Close notice"]] },
-  { name: "setup question", shows: function () { return screenHas("Do you have a color screen?"); },
-    keys: [["y", "Yes, colour"], ["N", "No colour"]] },
-  { name: "colour choice", shows: function () { return screenHas("By pressing F1 you can change the colour"); },
-    keys: [["F1", "Print colour"], ["F2", "Background"], ["Enter", "Keep colours"]] },
-  { name: "pager key bar", shows: function () { return screenHas("SPACEBAR - Next Page"); },
-    keys: [["Space", "Next page"], ["Escape", "Back to menu"], ["F1", "Key bar"]] },
-  { name: "menu", shows: function () { return screenHas("Select by number or use arrow keys."); },
-    keys: ENTRY_KEYS.concat([["ArrowUp", "Up"], ["ArrowDown", "Down"], ["Enter", "Open"], ["F1", "Help"],
-      ["F2", "Colours"], ["F3", "Notice"], ["Escape", "Exit"]]) },
-  { name: "pager", shows: readingWindowShown,
-    keys: [["Space", "Next page"], ["Escape", "Back to menu"], ["F1", "Key bar"]] },
-];
-
-function currentScreen() {
-  for (const screen of SCREENS) {
-    if (screen.shows()) return screen;
+// The program names the screen it shows from now on.
+export function programShows(name, number, cameBack) {
+  if (name === "pager" && !cameBack) {
+    if (pagerEntry === number) {
+      ++pagerPage;
+    } else {
+      pagerEntry = number;
+      pagerPage = 1;
+    }
+  } else if (name !== "none" && name !== "pager" && name !== "pager key bar") {
+    pagerEntry = 0;
+    pagerPage = 0;
   }
-  return { name: "other", keys: [] };
+  shown = { name: name, number: number };
+  if (changeListener) changeListener();
 }
 
-// The entry shown on red while the menu is up, or null.
-function highlightedMenuEntry() {
-  if (!presented || currentScreen().name !== "menu") return null;
-  for (let entry = 1; entry <= MENU_ENTRIES.length; ++entry) {
-    if (((cellAt(MENU_ENTRY_COLUMN, menuEntryRow(entry)).attribute >> 4) & 7) === HIGHLIGHT_BACKGROUND) return entry;
+export function onScreenChange(listener) { changeListener = listener; }
+
+export function currentScreen() { return shown; }
+
+// Where the reader is, as the address names it: the menu, a document's
+// page, Sela's title (page 0) or page, Ombrela; null on the other screens
+// (the colour setup, the end notice), which are no place to go back to.
+export function currentPlace() {
+  switch (shown.name) {
+    case "menu": case "help": case "notice": case "exit question":
+      return { kind: "menu" };
+    case "pager": case "pager key bar":
+      return { kind: "document", entry: pagerEntry, page: pagerPage };
+    case "sela":
+      return { kind: "sela", page: shown.number };
+    case "ombrela":
+      return { kind: "ombrela" };
+    default:
+      return null;
   }
-  return null;
+}
+
+// A collection's name as the menu labels it ("Aldoria", "Selantara").
+export function entryName(entry) { return menuEntries[entry] ? menuEntries[entry].name : ""; }
+
+export function entryCount() { return menuEntries.length - 1; }
+
+export function menuEntryLabel(entry) { return menuEntries[entry] ? menuEntries[entry].label : String(entry); }
+
+// The entry shown highlighted while the menu is up, or null.
+export function highlightedMenuEntry() {
+  return shown.name === "menu" && menuEntries[shown.number] ? shown.number : null;
 }
 
 // The menu entry whose line is at cell (x, y) while the menu is up, or null.
-function menuEntryAt(x, y) {
-  if (currentScreen().name !== "menu" || x < MENU_BOX_LEFT || x > MENU_BOX_RIGHT) return null;
-  for (let entry = 1; entry <= MENU_ENTRIES.length; ++entry) {
-    if (menuEntryRow(entry) === y) return entry;
+export function menuEntryAt(x, y) {
+  if (shown.name !== "menu") return null;
+  for (let entry = 1; entry < menuEntries.length; ++entry) {
+    const line = menuEntries[entry];
+    if (line && line.row === y && x >= line.left && x <= line.right) return entry;
   }
   return null;
 }
 
 // Screens on which a swipe to the left turns the page.
-function swipeTurnsPage() {
-  const name = currentScreen().name;
-  return name === "pager" || name === "pager key bar" || name === "viewer";
+export function swipeTurnsPage() {
+  return shown.name === "pager" || shown.name === "pager key bar" || shown.name === "sela";
 }
+
+export function diskEnded() { return shown.name === "ended"; }

@@ -1,6 +1,4 @@
-// --- The speaker -----------------------------------------------------------------
-//
-// Tones and the bell as square waves through Web Audio, quiet, as the PC's
+// The speaker: tones and the bell as square waves through Web Audio, quiet, as the PC's
 // speaker sounded them.
 
 const TONE_VOLUME = 0.06;
@@ -11,7 +9,7 @@ let audio = null;
 let tone = null;
 
 // Browsers allow sound only after the reader's first key or touch.
-function allowSound() {
+export function allowSound() {
   try {
     if (!audio) {
       const AudioContext = window.AudioContext || window.webkitAudioContext;
@@ -37,7 +35,7 @@ function squareWave(hz) {
   return oscillator;
 }
 
-function stopTone() {
+export function stopTone() {
   if (!tone) return;
   try {
     tone.stop();
@@ -48,7 +46,7 @@ function stopTone() {
   tone = null;
 }
 
-function startTone(hz) {
+export function startTone(hz) {
   stopTone();
   try {
     tone = squareWave(hz);
@@ -57,7 +55,7 @@ function startTone(hz) {
   }
 }
 
-function bell() {
+export function bell() {
   try {
     const oscillator = squareWave(BELL_HZ);
     if (oscillator) oscillator.stop(audio.currentTime + BELL_SECONDS);

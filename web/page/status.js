@@ -1,8 +1,7 @@
-// --- Loading and failures ---------------------------------------------------
-//
-// The page says what it is doing until the disk's first frame, and says in
-// plain words why when it cannot start or the program stops: never a black
-// page. Each failure names what went wrong and what the reader can do.
+// Loading and failures: the page says what it is doing until the disk's
+// first frame, and says in plain words why when it cannot start or the
+// program stops: never a black page. Each failure names what went wrong
+// and what the reader can do.
 
 const FAILURES = {
   file: {
@@ -39,26 +38,55 @@ const FAILURES = {
   },
 };
 
-const body = document.body;
-// The page's script runs: the notice for a page whose script never did goes.
-document.getElementById("no-script").remove();
+// How long the download may go without a byte before the page says so.
+const STALL_AFTER_MS = 8000;
+const STALL_ADVICE = "Nothing has arrived for a while: the connection may be slow or down. " +
+  "The page keeps waiting; check the connection, or reload the page to try again.";
+
+export const body = document.body;
 const statusLine = document.getElementById("status");
 const failureBox = document.getElementById("failure");
 let failed = false;
+let progress = "";
+let stallTimer = 0;
+let stalled = false;
 
-// Shows the loading state; `detail` is a short progress text or empty.
-function showLoading(detail) {
+function showStatus() {
   if (failed) return;
-  statusLine.textContent = "Loading the poetry disk\u2026" + (detail ? " " + detail : "");
+  statusLine.textContent = "Loading the poetry disk\u2026" + (progress ? " " + progress : "") +
+    (stalled ? " " + STALL_ADVICE : "");
 }
 
-function hideLoading() {
+// The download moved on: `detail` is a short progress text or empty. The
+// stall timer runs from the first request to the last byte.
+export function showLoading(detail) {
+  progress = detail || "";
+  stalled = false;
+  delete body.dataset.stalled;
+  clearTimeout(stallTimer);
+  stallTimer = setTimeout(function () {
+    stalled = true;
+    body.dataset.stalled = "true";
+    showStatus();
+  }, STALL_AFTER_MS);
+  showStatus();
+}
+
+// Everything has arrived: from here on a start that hangs is a failure of its own.
+export function stopStallWatch() {
+  clearTimeout(stallTimer);
+  stalled = false;
+  delete body.dataset.stalled;
+}
+
+export function hideLoading() {
+  stopStallWatch();
   statusLine.textContent = "";
   statusLine.hidden = true;
 }
 
 // Says why the disk cannot go on; the first failure is the one shown.
-function fail(kind, file) {
+export function fail(kind, file) {
   if (failed) return;
   failed = true;
   const failure = FAILURES[kind] || FAILURES.crash;
@@ -75,4 +103,4 @@ function fail(kind, file) {
   body.dataset.state = "failed";
 }
 
-function hasFailed() { return failed; }
+export function hasFailed() { return failed; }

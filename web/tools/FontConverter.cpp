@@ -68,7 +68,7 @@ int main(int argc, char** argv) {
   std::ofstream output(argv[1], std::ios::binary);
   output << "// Made by font_converter from the console font: sixteen rows of eight\n"
             "// columns for each code page 437 code, and the text each code reads as.\n"
-            "const VGA_GLYPHS = \"" << Base64(glyphs) << "\";\n"
-            "const CODE_PAGE_TEXT = " << TextOfCodes() << ";\n";
+            "export const VGA_GLYPHS = \"" << Base64(glyphs) << "\";\n"
+            "export const CODE_PAGE_TEXT = " << TextOfCodes() << ";\n";
   return output.good() ? 0 : 1;
 }

@@ -1,9 +1,11 @@
 // Keeps the disk's folder for offline visits. The list of files and the
 // version, a digest of their contents, are filled in at build time, so a
 // new build is a new worker that fetches the new files whole and drops the
-// old ones. Online, every file comes from the network, so a visit always
-// shows the newest build; the kept copy answers when the network fails or
-// does not answer in time.
+// old ones. Online, every file comes from the network, asked past the
+// browser's own cache (which a host's max-age or Last-Modified would let
+// answer with the files of an older build), so a visit always shows the
+// newest build; the kept copy answers when the network fails or does not
+// answer in time.
 "use strict";
 
 const VERSION = "@VERSION@";
@@ -31,7 +33,12 @@ function networkFirst(request) {
   const kept = caches.open(CACHE).then(function (cache) {
     return cache.match(request, { ignoreSearch: true });
   });
-  const network = fetch(request);
+  // A page's own address cannot be asked for with other options: it is
+  // asked for afresh by its URL.
+  const fresh = request.mode === "navigate"
+    ? new Request(request.url, { cache: "no-cache", credentials: "same-origin" })
+    : new Request(request, { cache: "no-cache" });
+  const network = fetch(fresh);
   return new Promise(function (resolve, reject) {
     let settled = false;
     const useKept = function (fallback) {

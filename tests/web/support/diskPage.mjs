@@ -35,8 +35,11 @@ export function snapshotInPage() {
   }
   const device = new Uint32Array(context.getImageData(0, 0, whole.width, whole.height).data.buffer);
   const picture = new Uint32Array(WIDTH * HEIGHT);
-  const columnOf = (x) => Math.min(whole.width - 1, Math.floor(((x + 0.5) * whole.width) / WIDTH));
-  const rowOf = (y) => Math.min(whole.height - 1, Math.floor(((y + 0.5) * whole.height) / HEIGHT));
+  // The picture may stand in the middle of a canvas a few device pixels larger.
+  const [left, top, shownWidth, shownHeight] = (source.dataset.picture ?? `0 0 ${whole.width} ${whole.height}`)
+    .split(' ').map(Number);
+  const columnOf = (x) => left + Math.min(shownWidth - 1, Math.floor(((x + 0.5) * shownWidth) / WIDTH));
+  const rowOf = (y) => top + Math.min(shownHeight - 1, Math.floor(((y + 0.5) * shownHeight) / HEIGHT));
   for (let y = 0; y < HEIGHT; ++y) {
     const from = rowOf(y) * whole.width;
     for (let x = 0; x < WIDTH; ++x) picture[y * WIDTH + x] = device[from + columnOf(x)];
@@ -72,7 +75,8 @@ export class DiskPage {
   // stored settings only at the same origin, port included), starts a
   // browser and opens the page; every resource is released when the test
   // `t` ends.
-  static async open(t, { server: givenServer, profileDirectory, beforeNavigation, reducedMotion } = {}) {
+  // `address` is the fragment the page is opened with ("#vanto").
+  static async open(t, { server: givenServer, profileDirectory, beforeNavigation, reducedMotion, address = '' } = {}) {
     const server = givenServer ?? (await startStaticServer());
     if (!givenServer) t.after(() => server.close());
     const browser = await launchBrowser({ profileDirectory, reducedMotion });
@@ -81,7 +85,7 @@ export class DiskPage {
     await page.evaluateOnNewDocument(recordKeysInPage);
     const disk = new DiskPage(server.url, browser, page);
     if (beforeNavigation) await beforeNavigation(page);
-    await disk.load();
+    await disk.load(address);
     return disk;
   }
 
@@ -116,8 +120,8 @@ export class DiskPage {
     if (this.errors.length > 0) throw new Error(`the page reported:\n${this.errors.join('\n')}`);
   }
 
-  async load() {
-    await this.page.goto(this.url, { waitUntil: 'load' });
+  async load(address = '') {
+    await this.page.goto(this.url + address, { waitUntil: 'load' });
     await this.waitForState('running');
   }
 
@@ -254,21 +258,22 @@ export function highlightedEntry(screen) {
   return null;
 }
 
-// A settings file as a reader may leave it by hand, put into the module's
-// file system (emscripten's own FS exports) while the menu runs; the disk
-// reads it when it starts again after its end.
+// A settings file as a reader may leave it by hand, put into the disk's
+// folder (the module's web_place_file) while the menu runs; the disk reads
+// it when it starts again after its end.
 export async function replaceSettingsFile(disk, contents) {
   const written = await disk.page.evaluate((text) => {
-    if (typeof Module.FS_createDataFile !== 'function') return false;
-    try {
-      Module.FS_unlink('/disk/Lyrix.INI');
-    } catch {
-      // not there yet
-    }
-    Module.FS_createDataFile('/disk', 'Lyrix.INI', text, true, true);
+    if (typeof Module._web_place_file !== 'function') return false;
+    const name = new TextEncoder().encode('Lyrix.INI\0');
+    const bytes = Uint8Array.from(text, (character) => character.charCodeAt(0));
+    const at = Module._malloc(name.length + bytes.length);
+    Module.HEAPU8.set(name, at);
+    Module.HEAPU8.set(bytes, at + name.length);
+    Module._web_place_file(at, at + name.length, bytes.length);
+    Module._free(at);
     return true;
   }, contents);
-  assert.ok(written, 'the module keeps its file system reachable (FS_createDataFile)');
+  assert.ok(written, 'the module takes a file into its folder (web_place_file)');
 }
 
 // Puts `contents` in place as the settings file, ends the disk (Esc, y) and

@@ -63,8 +63,10 @@ function fileOfRequest(root, url, basePath) {
 //   headers   more headers on every answer (a Content-Security-Policy)
 //   files     file name to contents served in its place, null for none
 //   compress  gzip for a client that takes it, as most hosts do
+//   stall     file names asked for and never answered
+// `files` is read at each request, so a test may change it as it goes.
 export async function startStaticServer(folder = requireWebBuild(), options = {}) {
-  const { basePath = '/', headers = {}, files = {}, compress = false } = options;
+  const { basePath = '/', headers = {}, files = {}, compress = false, stall = [] } = options;
   const root = resolve(folder);
   const server = createServer(async (request, response) => {
     if (request.method !== 'GET' && request.method !== 'HEAD') {
@@ -73,6 +75,7 @@ export async function startStaticServer(folder = requireWebBuild(), options = {}
     }
     const file = fileOfRequest(root, request.url, basePath);
     const name = file ? file.slice(root.length + 1) : null;
+    if (name !== null && stall.includes(name)) return;  // the server keeps the request open, silent
     const replaced = name !== null && Object.hasOwn(files, name);
     if (!file || (replaced && files[name] === null) || (!replaced && (!existsSync(file) || !statSync(file).isFile()))) {
       response.writeHead(404, { 'Content-Type': 'text/plain', ...headers }).end('not found');
