@@ -133,7 +133,7 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
       }
       nextText_[at] = lastPen;
     }
-    blankKind_[at] = static_cast<std::int8_t>(kind);
+    blankKind_[at] = static_cast<std::int16_t>(kind);
     if (kind < 0 && now[at] != look) lastToWrite_ = x;
     if (kind != runKind) {
       if (runKind >= 0 && run >= kShortestErasedRun) stretchEnds_[At(runKind)].push_back(x);
@@ -339,7 +339,7 @@ int RowSearch::FirstFixable(int kind, int x, int stretch) {
 
 void RowSearch::SetUpColumn(int x) {
   const int slot = slots_++;
-  slotOf_[At(x)] = static_cast<std::int8_t>(slot);
+  slotOf_[At(x)] = static_cast<std::int16_t>(slot);
   columnOf_[At(slot)] = AsColumn(x);
   const auto columnStates = At(penCount_ * stretchCount_);
   if (cost_.size() < (At(slot) + 1) * columnStates) {

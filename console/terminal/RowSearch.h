@@ -175,7 +175,7 @@ class RowSearch {
   std::array<std::uint8_t, kEnd + 1> character_{};
   std::array<std::uint8_t, kEnd + 1> glyphLength_{};
   std::array<int, kEnd + 1> cellKey_{};    // the key of the pen that writes the cell, or its BlankWriter
-  std::array<std::int8_t, kEnd + 1> blankKind_{};  // the blank's background among blankBackgrounds_, or -1
+  std::array<std::int16_t, kEnd + 1> blankKind_{};  // the blank's background among blankBackgrounds_, or -1
   std::array<int, kEnd + 2> nextText_{};   // the pen of the first text at or after x, or -1
   std::array<int, 9> kindOfBackground_{};  // by background + 1: its blank kind, or -1
   std::array<bool, kEnd + 1> sameRun_{};   // whether the cell repeats the one before it (character and look)
@@ -228,7 +228,7 @@ class RowSearch {
   // slot: a row's search reaches few of its columns.
   std::vector<int> cost_;
   std::vector<int> parent_;
-  std::array<std::int8_t, kEnd + 1> slotOf_{};  // -1 for a column not reached
+  std::array<std::int16_t, kEnd + 1> slotOf_{};  // -1 for a column not reached
   std::array<Column, kEnd + 1> columnOf_{};     // by slot
   int slots_ = 0;
   int column_ = 0;           // the column being worked on
