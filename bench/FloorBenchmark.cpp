@@ -82,7 +82,7 @@ const std::vector<Measured>& MeasuredAt(ColourDepth depth) {
         std::string out;
         renderer.Render(frame.screen, frame.cursorX, frame.cursorY, out);
         measured.bytes += out.size();
-        measured.floor += bench::PaintFloor(depth, {}, terminal, frame.screen, frame.cursorX, frame.cursorY);
+        measured.floor += bench::PaintFloor(depth, renderer.Forms(), terminal, frame.screen, frame.cursorX, frame.cursorY);
         terminal.screen = frame.screen;
         terminal.cursorX = frame.cursorX;
         terminal.cursorY = frame.cursorY;

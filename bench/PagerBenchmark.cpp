@@ -27,6 +27,7 @@
 #include "bench/ProcessMemory.h"
 #include "bench/VerseDocuments.h"
 #include "console/Console.h"
+#include "menu/CollectionDocuments.h"
 #include "menu/Shelf.h"
 #include "tests/support/ScriptedDevice.h"
 #include "tests/support/TempDirectory.h"
@@ -57,8 +58,9 @@ class ScriptedPager {
  public:
   explicit ScriptedPager(const std::string& document) {
     directory_.Write("Lyrix.INI", "N\r\n0\r\n15\r\n");
-    std::filesystem::create_symlink(document, directory_.PathOf("Aldoria.doc"));
-    shelf_.State().documentName = "Aldoria.doc";
+    const std::string first(menu::kCollectionDocuments[0]);
+    std::filesystem::create_symlink(document, directory_.PathOf(first));
+    shelf_.State().documentName = first;
   }
 
   // The first page and one SPACE: the time until each key wait.

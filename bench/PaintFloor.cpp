@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "console/CodePage437.h"
+#include "console/terminal/ControlSequences.h"
+#include "console/terminal/DrawingCosts.h"
 
 namespace bench {
 
@@ -15,116 +16,18 @@ namespace {
 
 using console::ColourDepth;
 using console::ScreenBuffer;
-using Style = console::Renderer::Style;
+using Style = console::Style;
 
 constexpr int kWidth = console::kScreenWidth;
 constexpr int kHeight = console::kScreenHeight;
 constexpr int kEnd = kWidth + 1;  // the column after the last, "nothing left to do"
 constexpr int kUnreachable = INT_MAX / 4;
 
-int Digits(int number) { return number >= 100 ? 3 : number >= 10 ? 2 : 1; }
-
-// "CSI n x" with a count that is left out when it is 1, the default.
-int WithCount(int count) { return 3 + (count == 1 ? 0 : Digits(count)); }
-
-// ---------------------------------------------------------------------------
-// SGR
-
-std::string ColourParameter(ColourDepth depth, bool foreground, int colour) {
-  switch (depth) {
-    case ColourDepth::kTrueColour: {
-      const console::Rgb rgb = console::CgaColour(colour);
-      return std::string(foreground ? "38;2;" : "48;2;") + std::to_string(rgb.red) + ';' +
-             std::to_string(rgb.green) + ';' + std::to_string(rgb.blue);
-    }
-    case ColourDepth::k256:
-      return std::string(foreground ? "38;5;" : "48;5;") + std::to_string(console::Nearest256Colour(colour));
-    case ColourDepth::k16:
-      return std::to_string((foreground ? (colour >= 8 ? 90 : 30) : 40) + console::AnsiColour(colour));
-    case ColourDepth::k8:
-      return std::to_string((foreground ? 30 : 40) + console::AnsiColour(colour));
-    case ColourDepth::kMonochrome:
-      break;
-  }
-  return {};
-}
-
-int SgrLength(const std::vector<std::string>& parameters) {
-  int length = 3;  // ESC [ ... m
-  for (const std::string& parameter : parameters) length += static_cast<int>(parameter.size());
-  return parameters.empty() ? length : length + static_cast<int>(parameters.size()) - 1;
-}
-
-// From an unknown state (nullopt) only a reset form will do.
-int SgrCost(ColourDepth depth, const std::optional<Style>& from, const Style& to) {
-  if (from && *from == to) return 0;
-  std::vector<std::string> fromReset;
-  if (to.bold) fromReset.push_back("1");
-  if (to.blink) fromReset.push_back("5");
-  if (to.reverse) fromReset.push_back("7");
-  if (to.foreground >= 0) fromReset.push_back(ColourParameter(depth, true, to.foreground));
-  if (to.background >= 0) fromReset.push_back(ColourParameter(depth, false, to.background));
-  // "CSI m" resets everything; with more to set, the reset is a leading 0.
-  if (!fromReset.empty()) fromReset.insert(fromReset.begin(), "0");
-  const int reset = SgrLength(fromReset);
-  if (!from) return reset;
-  std::vector<std::string> changes;
-  if (to.bold != from->bold) changes.push_back(to.bold ? "1" : "22");
-  if (to.blink != from->blink) changes.push_back(to.blink ? "5" : "25");
-  if (to.reverse != from->reverse) changes.push_back(to.reverse ? "7" : "27");
-  if (to.foreground != from->foreground) {
-    changes.push_back(to.foreground < 0 ? "39" : ColourParameter(depth, true, to.foreground));
-  }
-  if (to.background != from->background) {
-    changes.push_back(to.background < 0 ? "49" : ColourParameter(depth, false, to.background));
-  }
-  return std::min(reset, SgrLength(changes));
-}
-
-// ---------------------------------------------------------------------------
-// Cursor moves; a coordinate of 0 is unknown.
-
-int MoveCost(const FloorCapabilities& can, int fromX, int fromY, int toX, int toY) {
-  if (fromX == toX && fromY == toY && fromX != 0 && fromY != 0) return 0;
-  const int position = toX == 1 ? (toY == 1 ? 3 : 3 + Digits(toY)) : 4 + Digits(toY) + Digits(toX);
-  int vertical = 0;
-  if (fromY != toY || fromY == 0) {
-    vertical = kUnreachable;
-    if (can.canMoveToRow) vertical = WithCount(toY);  // VPA
-    if (fromY != 0) {
-      const int distance = toY - fromY;
-      if (distance > 0) vertical = std::min({vertical, WithCount(distance), distance});  // CUD, line feeds
-      if (distance < 0) vertical = std::min(vertical, distance == -1 ? 2 : WithCount(-distance));  // RI, CUU
-    }
-  }
-  int horizontal = 0;
-  if (fromX != toX || fromX == 0) {
-    horizontal = toX == 1 ? 1 : 1 + WithCount(toX - 1);  // CR, then CUF
-    if (can.canMoveToColumn) horizontal = std::min(horizontal, WithCount(toX));  // CHA
-    if (fromX != 0) {
-      const int distance = toX - fromX;
-      if (distance > 0) horizontal = std::min(horizontal, WithCount(distance));   // CUF
-      if (distance < 0) horizontal = std::min({horizontal, WithCount(-distance), -distance});  // CUB, BS
-    }
-  }
-  return std::min(position, vertical + horizontal);
-}
-
-// ---------------------------------------------------------------------------
-// What a cell shows, as one number: equal numbers look the same.
-
-int StyleCode(const Style& style) {
-  return (style.foreground + 1) | (style.background + 1) << 5 | (style.bold ? 1 << 9 : 0) |
-         (style.blink ? 1 << 10 : 0) | (style.reverse ? 1 << 11 : 0);
-}
-
-constexpr int kBlankLook = 1 << 30;      // | background + 1: a blank shows its background only
-constexpr int kReversedBlank = 1 << 29;  // | style: reversed, its text colour fills it
-constexpr int kUnknownLook = -1;         // matches nothing
-
-int BlankLook(int background) { return kBlankLook | (background + 1); }
-
-bool IsBlank(std::uint8_t character) { return character == ' ' || character == 0 || character == 255; }
+using console::BlankLook;
+using console::kBlankLook;
+using console::kReversedBlank;
+using console::kUnknownLook;
+using console::StyleCode;
 
 // The cursor, the SGR state (nullopt: unknown) and the bytes so far, as a
 // row of the search leaves them.
@@ -136,8 +39,8 @@ struct Entry {
 
 class FloorSearch {
  public:
-  FloorSearch(ColourDepth depth, const FloorCapabilities& can, const ScreenBuffer& after)
-      : depth_(depth), can_(can), styles_(depth), after_(after) {}
+  FloorSearch(ColourDepth depth, const console::DrawingForms& forms, const ScreenBuffer& after)
+      : depth_(depth), forms_(forms), after_(after) {}
 
   // Rows `first` to `last` drawn over `shown` (nullptr: unknown cells), or
   // over blanks of `clearedBackground` when that is set.
@@ -161,20 +64,26 @@ class FloorSearch {
     }
     add(Style{});
     for (int y = 1; y <= kHeight; ++y) {
-      for (int x = 1; x <= kWidth; ++x) add(styles_.StyleOf(after_.Attribute(x, y)));
+      for (int x = 1; x <= kWidth; ++x) add(StyleOf(after_.Attribute(x, y)));
     }
     return styles;
   }
 
-  bool Erasable(const Style& style) const { return !style.reverse && (can_.erasesInBackground || style.background < 0); }
+  bool Erasable(const Style& style) const { return !style.reverse && (forms_.erasesInBackground || style.background < 0); }
 
-  int Sgr(const std::optional<Style>& from, const Style& to) const { return SgrCost(depth_, from, to); }
-  int Move(int fromX, int fromY, int toX, int toY) const { return MoveCost(can_, fromX, fromY, toX, toY); }
+  // The byte costs, from the sequence builders' own.
+  int Sgr(const std::optional<Style>& from, const Style& to) const {
+    return console::StyleChangeLength(depth_, from, to);
+  }
+  int Move(int fromX, int fromY, int toX, int toY) const {
+    return console::CursorMoveLength({forms_.canMoveToColumn, forms_.canMoveToRow}, fromX, fromY, toX, toY);
+  }
+  Style StyleOf(std::uint8_t attribute) const { return console::StyleOfAttribute(depth_, attribute); }
 
   int TargetLook(int x, int y) const { return LookOf(after_.Character(x, y), after_.Attribute(x, y)); }
   int LookOf(std::uint8_t character, std::uint8_t attribute) const {
-    const Style style = styles_.StyleOf(attribute);
-    if (IsBlank(character)) return style.reverse ? kReversedBlank | StyleCode(style) : BlankLook(style.background);
+    const Style style = StyleOf(attribute);
+    if (console::IsBlankCharacter(character)) return style.reverse ? kReversedBlank | StyleCode(style) : BlankLook(style.background);
     return character << 12 | StyleCode(style);
   }
   // The backgrounds that blanks of rows `first` to `last` show, most common first.
@@ -206,7 +115,7 @@ class FloorSearch {
     std::array<int, kEnd + 1> glyphBytes{};
     for (int x = 1; x <= kWidth; ++x) {
       target[static_cast<std::size_t>(x)] = TargetLook(x, y);
-      glyphBytes[static_cast<std::size_t>(x)] = static_cast<int>(console::Utf8Glyph(after_.Character(x, y)).size());
+      glyphBytes[static_cast<std::size_t>(x)] = static_cast<int>(forms_.glyphs[after_.Character(x, y)].bytes.size());
       if (clearedBackground) {
         now[static_cast<std::size_t>(x)] = BlankLook(*clearedBackground);
       } else {
@@ -238,7 +147,7 @@ class FloorSearch {
           blankBackgrounds.push_back(background);
         }
       } else {
-        index(styles_.StyleOf(after_.Attribute(x, y)));
+        index(StyleOf(after_.Attribute(x, y)));
       }
     }
     for (std::size_t i = 0, known = styles.size(); i < known; ++i) {
@@ -350,8 +259,10 @@ class FloorSearch {
             const Stretch& s = stretches[static_cast<std::size_t>(erased)];
             if (s.background != known->background || s.end <= x || s.end < coveredTo) continue;
             int bytes = kUnreachable;
-            if (can_.canEraseCharacters) bytes = WithCount(s.end - x);
-            if (s.end == kEnd && can_.canEraseToRowEnd) bytes = std::min(bytes, 3);
+            if (forms_.canEraseCharacters) bytes = console::WithCountLength(s.end - x);
+            if (s.end == kEnd && forms_.canEraseToRowEnd) {
+              bytes = std::min(bytes, static_cast<int>(console::kEraseToRowEnd.size()));
+            }
             if (bytes < kUnreachable) relax(x, style, erased, value + bytes);
           }
         }
@@ -372,14 +283,15 @@ class FloorSearch {
           if (!writes(styles[static_cast<std::size_t>(style)], x)) continue;
           const int written = value + glyphBytes[static_cast<std::size_t>(x)];
           relax(x + 1, style, stretch, written);
-          if (!can_.canRepeat) continue;
           const std::uint8_t character = after_.Character(x, y);
+          const bool multibyte = glyphBytes[static_cast<std::size_t>(x)] > 1;
+          if (!forms_.canRepeat || (multibyte && !forms_.canRepeatMultibyte)) continue;
           for (int more = 1; x + more <= kWidth; ++more) {
             const int cell = x + more;
             if (after_.Character(cell, y) != character || target[static_cast<std::size_t>(cell)] != target[static_cast<std::size_t>(x)]) {
               break;
             }
-            relax(cell + 1, style, stretch, written + WithCount(more));
+            relax(cell + 1, style, stretch, written + console::WithCountLength(more));
           }
         }
       }
@@ -403,8 +315,7 @@ class FloorSearch {
   }
 
   ColourDepth depth_;
-  FloorCapabilities can_;
-  console::Renderer styles_;
+  const console::DrawingForms& forms_;
   const ScreenBuffer& after_;
 };
 
@@ -416,9 +327,9 @@ int Finish(const FloorSearch& search, const std::vector<Entry>& entries, int cur
 
 }  // namespace
 
-std::size_t PaintFloor(ColourDepth depth, const FloorCapabilities& capabilities, const KnownTerminal& before,
+std::size_t PaintFloor(ColourDepth depth, const console::DrawingForms& forms, const KnownTerminal& before,
                        const ScreenBuffer& after, int cursorX, int cursorY) {
-  FloorSearch search(depth, capabilities, after);
+  FloorSearch search(depth, forms, after);
   const std::vector<Entry> start = {{before.cursorX, before.cursorY, before.style, 0}};
   const ScreenBuffer* shown = before.screen ? &*before.screen : nullptr;
 
@@ -438,12 +349,13 @@ std::size_t PaintFloor(ColourDepth depth, const FloorCapabilities& capabilities,
   if (dirtyFrom[1] == 0) return static_cast<std::size_t>(best);
 
   // The whole screen cleared first, the cursor left where it is (ED 2).
-  if (capabilities.canEraseBelow) {
+  if (forms.canEraseBelow) {
     for (const int background : search.BlankBackgrounds(1, kHeight)) {
       std::vector<Entry> cleared;
       for (const Style& style : search.ClearingStyles(start, background)) {
         if (search.Erasable(style)) {
-          cleared.push_back({before.cursorX, before.cursorY, style, search.Sgr(before.style, style) + 4});
+          cleared.push_back({before.cursorX, before.cursorY, style,
+                             search.Sgr(before.style, style) + static_cast<int>(console::kClearScreen.size())});
         }
       }
       best = std::min(best, Finish(search, search.Rows(cleared, 1, kHeight, shown, background), cursorX, cursorY));
@@ -454,7 +366,7 @@ std::size_t PaintFloor(ColourDepth depth, const FloorCapabilities& capabilities,
   // below which enough changes for a clear to pay.
   constexpr int kWorthClearing = 20;
   std::vector<Entry> above = start;
-  for (int y = 1; y <= kHeight && capabilities.canEraseBelow; ++y) {
+  for (int y = 1; y <= kHeight && forms.canEraseBelow; ++y) {
     if (dirtyFrom[static_cast<std::size_t>(y)] >= kWorthClearing) {
       const std::vector<int> backgrounds = search.BlankBackgrounds(y, kHeight);
       for (std::size_t i = 0; i < backgrounds.size() && i < 3; ++i) {
@@ -463,7 +375,8 @@ std::size_t PaintFloor(ColourDepth depth, const FloorCapabilities& capabilities,
           if (!search.Erasable(style)) continue;
           int bytes = kUnreachable;
           for (const Entry& entry : above) {
-            bytes = std::min(bytes, entry.cost + search.Move(entry.x, entry.y, 1, y) + search.Sgr(entry.style, style) + 3);
+            bytes = std::min(bytes, entry.cost + search.Move(entry.x, entry.y, 1, y) + search.Sgr(entry.style, style) +
+                                        static_cast<int>(console::kEraseBelow.size()));
           }
           cleared.push_back({1, y, style, bytes});
         }

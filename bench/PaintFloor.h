@@ -11,27 +11,21 @@
 // rows chained by where the cursor and the colours are left, and the whole
 // frame also tried after clearing the screen, or all of it below a row,
 // once in each background. Cells are written left to right within a row
-// and rows from the top down; the glyphs are UTF-8.
+// and rows from the top down. Only the forms a DrawingForms has on are
+// used, with their glyphs (a line-drawing set's switches are not counted),
+// and the byte cost of each sequence is taken from the renderer's own
+// builders (console/terminal/ControlSequences.h): the floor
+// keeps its own search, since it judges the renderer's.
 
 #include <cstddef>
 #include <optional>
 
 #include "console/ScreenBuffer.h"
 #include "console/terminal/ColourDepth.h"
-#include "console/terminal/Renderer.h"
+#include "console/terminal/ControlSequences.h"
+#include "console/terminal/DrawingForms.h"
 
 namespace bench {
-
-// What the terminal can do beyond cursor addressing and SGR.
-struct FloorCapabilities {
-  bool erasesInBackground = true;  // bce
-  bool canEraseToRowEnd = true;    // el
-  bool canEraseCharacters = true;  // ech
-  bool canEraseBelow = true;       // ed
-  bool canRepeat = true;           // rep
-  bool canMoveToColumn = true;     // hpa
-  bool canMoveToRow = true;        // vpa
-};
 
 // What is known of the terminal before a frame; anything left empty (or a
 // cursor coordinate of 0) is unknown.
@@ -39,12 +33,12 @@ struct KnownTerminal {
   std::optional<console::ScreenBuffer> screen;
   int cursorX = 0;
   int cursorY = 0;
-  std::optional<console::Renderer::Style> style;
+  std::optional<console::Style> style;
 };
 
 // The floor, in bytes, for showing `after` with the cursor at (cursorX,
 // cursorY) on an 80 x 25 terminal that is in state `before`.
-std::size_t PaintFloor(console::ColourDepth depth, const FloorCapabilities& capabilities, const KnownTerminal& before,
+std::size_t PaintFloor(console::ColourDepth depth, const console::DrawingForms& forms, const KnownTerminal& before,
                        const console::ScreenBuffer& after, int cursorX, int cursorY);
 
 }  // namespace bench

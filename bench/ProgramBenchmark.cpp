@@ -33,9 +33,12 @@
 #include <vector>
 
 #include "bench/EscapedBytes.h"
+#include "bench/ProcessCpu.h"
 #include "bench/ProcessMemory.h"
 #include "bench/VerseDocuments.h"
+#include "menu/CollectionDocuments.h"
 #include "menu/MenuLayout.h"
+#include "menu/MenuState.h"
 #include "tests/e2e/EndToEnd.h"
 #include "tests/e2e/PtyTerminal.h"
 #include "viewer/SelantaraPages.h"
@@ -62,12 +65,17 @@ bench::VerseDocuments& Documents() {
 // ---------------------------------------------------------------------------
 // Running a program
 
+// The documents that entries 1 and 4 of the menu open.
+std::string FirstDocument() { return std::string(menu::kCollectionDocuments[0]); }
+std::string VantoDocument() { return std::string(menu::kCollectionDocuments[3]); }
+
 // The whole disk in a scratch directory, with white-on-black settings.
 class ScratchDisk : public e2e::TempDisk {
  public:
-  ScratchDisk()
-      : TempDisk({"shelf", "Sela", "Ombrela", "Aldoria.doc", "Lumeris1.doc", "Lumeris2.doc", "Vanto.doc",
-                  "Norvak.doc"}) {
+  ScratchDisk() : TempDisk({"shelf", "Sela", "Ombrela"}) {
+    for (const std::string_view document : menu::kCollectionDocuments) {
+      std::filesystem::copy_file(e2e::DiskPath(std::string(document)), PathOf(std::string(document)));
+    }
     Write("Lyrix.INI", e2e::kWhiteOnBlackSettings);
   }
 };
@@ -424,7 +432,7 @@ std::string WithLineFeeds(const std::string& text) {
 // less on the same text. Time is shelf's; `ratio` is shelf's bytes over less's.
 void PageTurnBesideLess(benchmark::State& state) {
   ScratchDisk disk;
-  disk.Write("Vanto.txt", WithLineFeeds(disk.Read("Vanto.doc")));
+  disk.Write("Vanto.txt", WithLineFeeds(disk.Read(VantoDocument())));
   Samples samples;
   std::size_t shelfBytes = 0;
   std::size_t lessBytes = 0;
@@ -477,8 +485,8 @@ void ShelfPagerMemory(benchmark::State& state, std::string (bench::VerseDocument
   for (auto _ : state) {
     MenuSession session(Colours::k16);
     if (!session.ready) return state.SkipWithError("the main menu did not show");
-    std::filesystem::remove(session.disk.Path() + "/Aldoria.doc");
-    std::filesystem::create_symlink(path, session.disk.Path() + "/Aldoria.doc");
+    std::filesystem::remove(session.disk.PathOf(FirstDocument()));
+    std::filesystem::create_symlink(path, session.disk.PathOf(FirstDocument()));
     PtyTerminal& terminal = session.terminal;
     const MenuLayout& menu = *session.layout;
     menuPeak = std::max(menuPeak, session.Peak());
@@ -679,7 +687,7 @@ void SelaEveryPageTurnBesideLess(benchmark::State& state) {
 // through the same lines.
 void PagerEveryPageTurnBesideLess(benchmark::State& state) {
   ScratchDisk disk;
-  const std::string text = WithLineFeeds(disk.Read("Vanto.doc"));
+  const std::string text = WithLineFeeds(disk.Read(VantoDocument()));
   disk.Write("Vanto.txt", text);
   const std::vector<std::string> lines = LinesOf(text);
   // less stops a screen short of a last page it cannot fill.
@@ -717,7 +725,7 @@ void PagerEveryPageTurnBesideLess(benchmark::State& state) {
 void MemoryPerReaderBesideLess(benchmark::State& state) {
   constexpr int kReaders = 200;
   ScratchDisk disk;
-  disk.Write("Vanto.txt", WithLineFeeds(disk.Read("Vanto.doc")));
+  disk.Write("Vanto.txt", WithLineFeeds(disk.Read(VantoDocument())));
   const auto average = [](const std::vector<std::unique_ptr<PtyTerminal>>& readers) {
     double total = 0;
     for (const auto& reader : readers) total += static_cast<double>(bench::ProportionalKib(std::to_string(reader->Pid())));
@@ -846,7 +854,7 @@ void SelaOnASlowLine(benchmark::State& state, int bitsPerSecond) {
 // over the same lines, 23 a SPACE.
 void PagerOnASlowLine(benchmark::State& state, int bitsPerSecond) {
   ScratchDisk disk;
-  const std::string text = WithLineFeeds(disk.Read("Vanto.doc"));
+  const std::string text = WithLineFeeds(disk.Read(VantoDocument()));
   disk.Write("Vanto.txt", text);
   const std::vector<std::string> lines = LinesOf(text);
   constexpr int kPageLines = 23;
@@ -876,6 +884,277 @@ void PagerOnASlowLine(benchmark::State& state, int bitsPerSecond) {
   }
 }
 
+
+// ---------------------------------------------------------------------------
+// Processor time per frame, beside less and dialog
+//
+// The time the program's threads ran on a processor (bench/ProcessCpu.h),
+// from the moment its first screen has settled to the end of the last
+// interaction, divided by the frames it drew: SPACE after SPACE in the
+// pager beside `less -z23` on the same lines, in Sela beside `less -z24` on
+// Sela's pages, Down and Up on the main menu beside dialog's menu of the
+// same seven lines; and the time until the first screen has settled,
+// beside less's. In an 80 x 25 and a 200 x 60 terminal, TERM=xterm-256color.
+
+struct TerminalSize {
+  int columns;
+  int rows;
+  // Where the screen's first cell lies, less one: the screen sits in the middle.
+  int Left() const { return (columns - 80) / 2; }
+  int Top() const { return (rows - 25) / 2; }
+};
+
+PtyTerminal::Options InTerminal(const ScratchDisk& disk, const std::vector<std::string>& command, TerminalSize size) {
+  PtyTerminal::Options options = Program(disk, command);
+  options.environment["TERM"] = "xterm-256color";
+  options.columns = size.columns;
+  options.rows = size.rows;
+  return options;
+}
+
+double ProcessorSeconds(const PtyTerminal& terminal) { return bench::CpuSeconds(std::to_string(terminal.Pid())); }
+
+// Each program's processor times over the iterations, reported as their
+// medians; the last program is the one the others are measured against.
+class ProcessorTimes {
+ public:
+  explicit ProcessorTimes(std::vector<std::string> names) : names_(std::move(names)), samples_(names_.size()) {}
+  void Add(std::size_t program, double seconds) { samples_[program].Add(seconds); }
+  void Report(benchmark::State& state) const {
+    const double against = samples_.back().MedianUs();
+    state.counters[names_.back() + "_us"] = against;
+    for (std::size_t i = 0; i + 1 < names_.size(); ++i) {
+      state.counters[names_[i] + "_us"] = samples_[i].MedianUs();
+      // At most 1 meets the aim.
+      state.counters[names_[i] + "_ratio"] = samples_[i].MedianUs() / against;
+    }
+  }
+
+ private:
+  std::vector<std::string> names_;
+  std::vector<Samples> samples_;
+};
+
+// Sends `key` and waits for `shown`, then for the program to fall silent.
+bool Interact(PtyTerminal& terminal, std::string_view key, const std::function<bool()>& shown) {
+  terminal.Send(key);
+  if (!terminal.WaitFor(shown)) return false;
+  terminal.Settle(10);
+  return true;
+}
+
+// The processor time of `frames` interactions, each of which `interact`
+// makes; nullopt when one of them did not show.
+std::optional<double> PerFrame(const PtyTerminal& terminal, int frames, const std::function<bool(int frame)>& interact) {
+  const double before = ProcessorSeconds(terminal);
+  for (int frame = 1; frame <= frames; ++frame) {
+    if (!interact(frame)) return std::nullopt;
+  }
+  const double after = ProcessorSeconds(terminal);
+  if (before < 0 || after < 0) return std::nullopt;
+  return (after - before) / frames;
+}
+
+bool MenuOnScreenAt(const PtyTerminal& terminal, TerminalSize size) {
+  return CursorAt(terminal, 38 + size.Left(), 20 + size.Top()) &&
+         Contains(terminal.RowText(24 + size.Top()), "F3-NOTICE  ESC-Exit") &&
+         Contains(terminal.RowText(2 + size.Top()), "MAIN MENU");
+}
+
+bool SelaTitleAt(const PtyTerminal& terminal, TerminalSize size) {
+  return CursorAt(terminal, 79 + size.Left(), 25 + size.Top()) &&
+         Contains(terminal.RowText(23 + size.Top()), "SELANTARA");
+}
+
+// The lines of Vanto.doc, as less reads them from Vanto.txt.
+std::vector<std::string> VantoLines(ScratchDisk& disk) {
+  const std::string text = WithLineFeeds(disk.Read(VantoDocument()));
+  disk.Write("Vanto.txt", text);
+  return LinesOf(text);
+}
+
+// The processor time of less per page turn of `file` by `pageLines`
+// (-z), `turns` times; nullopt when it does not show the pages.
+std::optional<double> LessTurns(ScratchDisk& disk, const std::string& file, const std::vector<std::string>& lines,
+                                int pageLines, int turns, TerminalSize size) {
+  PtyTerminal less(InTerminal(disk, {"/usr/bin/less", "-z" + std::to_string(pageLines), file}, size));
+  const auto screen = [&](int turn) { return LinesShown(less, lines, turn * pageLines, size.rows - 1, 1); };
+  if (!less.WaitFor([&] { return screen(0); })) return std::nullopt;
+  less.Settle(20);
+  return PerFrame(less, turns, [&](int turn) { return Interact(less, " ", [&] { return screen(turn); }); });
+}
+
+// How a program shows pages of `lines`: `pageLines` a page from `firstRow`
+// of the screen, the cursor left at (cursorColumn, cursorRow); `open`
+// brings it from its start to page 1, `page(n)` telling whether page n shows.
+struct Paging {
+  std::string program;
+  std::vector<std::string> lines;
+  int pageLines = 0;
+  int firstRow = 0;
+  int cursorColumn = 0;
+  int cursorRow = 0;
+  std::function<bool(PtyTerminal&, const std::function<bool(int)>& page)> open;
+};
+
+// The processor time per page turn of the program and of less on the same
+// text (`file`, written to the disk), as many turns as less makes before
+// its last page on the screen of that size.
+void TurnsBesideLess(benchmark::State& state, TerminalSize size, ScratchDisk& disk, const std::string& file,
+                     const Paging& paging) {
+  const int lines = static_cast<int>(paging.lines.size());
+  const int turns = (lines - (size.rows - 1)) / paging.pageLines;
+  ProcessorTimes times({paging.program, "less"});
+  for (auto _ : state) {
+    PtyTerminal ours(InTerminal(disk, {disk.Path() + "/" + paging.program}, size));
+    const auto page = [&](int number) {
+      return CursorAt(ours, paging.cursorColumn + size.Left(), paging.cursorRow + size.Top()) &&
+             LinesShown(ours, paging.lines, (number - 1) * paging.pageLines, paging.pageLines,
+                        paging.firstRow + size.Top());
+    };
+    if (!paging.open(ours, page)) return state.SkipWithError("the first page did not show");
+    const auto mine = PerFrame(ours, turns, [&](int turn) { return Interact(ours, " ", [&] { return page(turn + 1); }); });
+    if (!mine) return state.SkipWithError("a page did not show");
+    const auto theirs = LessTurns(disk, file, paging.lines, paging.pageLines, turns, size);
+    if (!theirs) return state.SkipWithError("less did not page");
+    times.Add(0, *mine);
+    times.Add(1, *theirs);
+    state.SetIterationTime(*mine);
+  }
+  state.counters["frames"] = turns;
+  times.Report(state);
+}
+
+void CpuPagerTurnBesideLess(benchmark::State& state, TerminalSize size) {
+  ScratchDisk disk;
+  Paging paging{"shelf", VantoLines(disk), 23, 2, 2, 24, nullptr};
+  paging.open = [size](PtyTerminal& shelf, const std::function<bool(int)>& page) {
+    return shelf.WaitFor([&] { return MenuOnScreenAt(shelf, size); }) && Interact(shelf, "4", [&] { return page(1); });
+  };
+  TurnsBesideLess(state, size, disk, "Vanto.txt", paging);
+}
+
+void CpuSelaTurnBesideLess(benchmark::State& state, TerminalSize size) {
+  ScratchDisk disk;
+  Paging paging{"Sela", {}, 24, 1, 1, 25, nullptr};
+  std::string text;
+  for (const viewer::Page& page : viewer::SelantaraPages()) {
+    for (const std::string_view line : page) {
+      paging.lines.emplace_back(line);
+      text += std::string(line) + "\n";
+    }
+  }
+  disk.Write("Selantara.txt", text);
+  paging.open = [size](PtyTerminal& sela, const std::function<bool(int)>& page) {
+    if (!sela.WaitFor([&] { return SelaTitleAt(sela, size); })) return false;
+    sela.Settle(20);
+    return Interact(sela, " ", [&] { return page(1); });
+  };
+  TurnsBesideLess(state, size, disk, "Selantara.txt", paging);
+}
+
+// Where `text` first stands on the terminal, cell by cell; nullopt when nowhere.
+std::optional<std::pair<int, int>> Find(const PtyTerminal& terminal, std::string_view text, int columns, int rows) {
+  for (int row = 1; row <= rows; ++row) {
+    if (!Contains(terminal.RowText(row), text)) continue;
+    for (int column = 1; column + static_cast<int>(text.size()) - 1 <= columns; ++column) {
+      if (Cells(terminal, row, column, column + static_cast<int>(text.size()) - 1) == text) return std::make_pair(column, row);
+    }
+  }
+  return std::nullopt;
+}
+
+// Down to entry 2 and Up to entry 1, again and again: each key a frame.
+void CpuMenuDownBesideDialog(benchmark::State& state, TerminalSize size) {
+  constexpr int kFrames = 60;
+  ScratchDisk disk;
+  std::vector<std::string> dialog = {"/usr/bin/dialog", "--menu", "Select by number or use arrow keys.", "20", "50", "7"};
+  for (const menu::Collection& collection : menu::kCollections) {
+    const std::string_view label = collection.label;
+    dialog.emplace_back(label.substr(0, label.find('.')));
+    dialog.emplace_back(label.substr(label.find(' ') + 1));
+  }
+  ProcessorTimes times({"shelf", "dialog"});
+  for (auto _ : state) {
+    PtyTerminal shelf(InTerminal(disk, {disk.Path() + "/shelf"}, size));
+    if (!shelf.WaitFor([&] { return MenuOnScreenAt(shelf, size); })) return state.SkipWithError("no menu");
+    shelf.Settle(20);
+    const auto entryCell = [&](int entry) {
+      return shelf.CellAt(menu::kEntryColumn + size.Left(), menu::EntryRow(entry) + size.Top());
+    };
+    const e2e::Colour highlight = entryCell(1).background;
+    const auto ours = PerFrame(shelf, kFrames, [&](int frame) {
+      const int entry = frame % 2 == 1 ? 2 : 1;
+      return Interact(shelf, entry == 2 ? kDown : kUp, [&] {
+        return CursorAt(shelf, 38 + size.Left(), 20 + size.Top()) && entryCell(entry).background == highlight &&
+               !(entryCell(3 - entry).background == highlight);
+      });
+    });
+    if (!ours) return state.SkipWithError("the highlight did not move");
+
+    PtyTerminal other(InTerminal(disk, dialog, size));
+    std::optional<std::pair<int, int>> first;
+    std::optional<std::pair<int, int>> second;
+    if (!other.WaitFor([&] {
+          first = Find(other, "Aldoria", size.columns, size.rows);
+          second = Find(other, "Lumeris1", size.columns, size.rows);
+          return first && second;
+        })) {
+      return state.SkipWithError("dialog did not show its menu");
+    }
+    other.Settle(20);
+    const auto itemCell = [&](int entry) {
+      const auto& [column, row] = entry == 1 ? *first : *second;
+      return other.CellAt(column, row);
+    };
+    const e2e::Colour selected = itemCell(1).background;
+    const auto theirs = PerFrame(other, kFrames, [&](int frame) {
+      const int entry = frame % 2 == 1 ? 2 : 1;
+      // Application cursor keys, as the terminal sends them in dialog's keypad mode.
+      return Interact(other, entry == 2 ? "\x1bOB" : "\x1bOA", [&] {
+        return itemCell(entry).background == selected && !(itemCell(3 - entry).background == selected);
+      });
+    });
+    if (!theirs) return state.SkipWithError("dialog's highlight did not move");
+    times.Add(0, *ours);
+    times.Add(1, *theirs);
+    state.SetIterationTime(*ours);
+  }
+  state.counters["frames"] = kFrames;
+  times.Report(state);
+}
+
+// The processor time from the start to the first screen, settled.
+std::optional<double> StartUp(const PtyTerminal::Options& options, const std::function<bool(const PtyTerminal&)>& shown) {
+  PtyTerminal terminal(options);
+  if (!terminal.WaitFor([&] { return shown(terminal); })) return std::nullopt;
+  terminal.Settle(20);
+  const double seconds = ProcessorSeconds(terminal);
+  if (seconds < 0) return std::nullopt;
+  return seconds;
+}
+
+void CpuStartUpBesideLess(benchmark::State& state, TerminalSize size) {
+  ScratchDisk disk;
+  const std::vector<std::string> lines = VantoLines(disk);
+  ProcessorTimes times({"shelf", "Sela", "less"});
+  for (auto _ : state) {
+    const auto shelf = StartUp(InTerminal(disk, {disk.Path() + "/shelf"}, size),
+                               [&](const PtyTerminal& terminal) { return MenuOnScreenAt(terminal, size); });
+    const auto sela = StartUp(InTerminal(disk, {disk.Path() + "/Sela"}, size),
+                              [&](const PtyTerminal& terminal) { return SelaTitleAt(terminal, size); });
+    const auto less = StartUp(InTerminal(disk, {"/usr/bin/less", "Vanto.txt"}, size), [&](const PtyTerminal& terminal) {
+      return LinesShown(terminal, lines, 0, size.rows - 1, 1);
+    });
+    if (!shelf || !sela || !less) return state.SkipWithError("a first screen did not show");
+    times.Add(0, *shelf);
+    times.Add(1, *sela);
+    times.Add(2, *less);
+    state.SetIterationTime(*shelf);
+  }
+  times.Report(state);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -901,6 +1180,13 @@ int main(int argc, char** argv) {
     const std::string speed = std::to_string(bitsPerSecond);
     timed(benchmark::RegisterBenchmark(("SlowLine/Sela/" + speed).c_str(), SelaOnASlowLine, bitsPerSecond), 1);
     timed(benchmark::RegisterBenchmark(("SlowLine/Pager/" + speed).c_str(), PagerOnASlowLine, bitsPerSecond), 1);
+  }
+  for (const TerminalSize size : {TerminalSize{80, 25}, TerminalSize{200, 60}}) {
+    const std::string name = std::to_string(size.columns) + "x" + std::to_string(size.rows);
+    timed(benchmark::RegisterBenchmark(("Cpu/StartUp/" + name).c_str(), CpuStartUpBesideLess, size), 20);
+    timed(benchmark::RegisterBenchmark(("Cpu/PagerTurn/" + name).c_str(), CpuPagerTurnBesideLess, size), 5);
+    timed(benchmark::RegisterBenchmark(("Cpu/SelaTurn/" + name).c_str(), CpuSelaTurnBesideLess, size), 5);
+    timed(benchmark::RegisterBenchmark(("Cpu/MenuDown/" + name).c_str(), CpuMenuDownBesideDialog, size), 5);
   }
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

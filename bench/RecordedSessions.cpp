@@ -9,6 +9,7 @@
 #include "console/Codes.h"
 #include "console/Console.h"
 #include "console/ConsoleDevice.h"
+#include "menu/CollectionDocuments.h"
 #include "menu/Shelf.h"
 #include "tests/support/TempDirectory.h"
 #include "viewer/Viewer.h"
@@ -80,9 +81,9 @@ Session RecordShelf(std::string name, std::string_view settings, std::deque<Key>
   Session session{std::move(name), {}};
   testing_support::TempDirectory directory;
   if (!settings.empty()) directory.Write("Lyrix.INI", settings);
-  for (const char* document : {"Aldoria.doc", "Lumeris1.doc", "Lumeris2.doc", "Vanto.doc", "Norvak.doc"}) {
-    std::ifstream in(std::string(DISK_DIR) + "/" + document, std::ios::binary);
-    directory.Write(document, std::string(std::istreambuf_iterator<char>(in), {}));
+  for (const std::string_view document : menu::kCollectionDocuments) {
+    std::ifstream in(std::string(DISK_DIR) + "/" + std::string(document), std::ios::binary);
+    directory.Write(std::string(document), std::string(std::istreambuf_iterator<char>(in), {}));
   }
   RecordingDevice device(session, std::move(keys));
   console::Console console(device);

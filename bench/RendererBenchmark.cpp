@@ -11,8 +11,8 @@
 //   UnchangedScreen  the same frame again, which must write nothing.
 //
 // The baseline for HighlightMove is the floor of bench/PaintFloor.h for the
-// same change, on a terminal with only what the renderer's default options
-// use (cursor moves and SGR). `least_bytes` is that floor and `ratio` is
+// same change, on a terminal of the baseline forms (cursor moves and SGR),
+// the renderer's default. `least_bytes` is that floor and `ratio` is
 // bytes / least_bytes; the aim is at most 1.1 at every depth. The frames alternate, so each iteration is a real
 // change in which the terminal's colour state carries over from the frame
 // before; `first_bytes` and `first_least` are the first move right after
@@ -79,15 +79,11 @@ const char* DepthName(ColourDepth depth) {
   return "?";
 }
 
-// The terminal as the renderer's default options describe it: cursor
-// addressing and SGR, no erases, no repeat, no row move.
-constexpr bench::FloorCapabilities kPlainTerminal{false, false, false, false, false, false, false};
-
 // The fewest bytes for showing `to` on a terminal that shows `from`, with
 // the cursor at the choice field and the colours the renderer left.
 std::size_t Least(ColourDepth depth, const Renderer& renderer, const ScreenBuffer& from, const ScreenBuffer& to) {
   const bench::KnownTerminal terminal{from, kCursorX, kCursorY, renderer.TerminalStyle()};
-  return bench::PaintFloor(depth, kPlainTerminal, terminal, to, kCursorX, kCursorY);
+  return bench::PaintFloor(depth, renderer.Forms(), terminal, to, kCursorX, kCursorY);
 }
 
 // ---------------------------------------------------------------------------
@@ -98,7 +94,7 @@ void WholeScreen(benchmark::State& state, ColourDepth depth) {
   std::size_t bytes = 0;
   for (auto _ : state) {
     out.clear();
-    Renderer renderer(depth);
+    Renderer renderer(depth, console::DrawingForms::Baseline());
     renderer.Render(menu, kCursorX, kCursorY, out);
     benchmark::DoNotOptimize(out.data());
     bytes += out.size();
@@ -111,7 +107,7 @@ void HighlightMove(benchmark::State& state, ColourDepth depth) {
   const ScreenBuffer second = MainMenu(1);
   const ScreenBuffer* const frames[2] = {&second, &first};
 
-  Renderer renderer(depth);
+  Renderer renderer(depth, console::DrawingForms::Baseline());
   std::string out;
   renderer.Render(first, kCursorX, kCursorY, out);
   const std::size_t firstLeast = Least(depth, renderer, first, second);
@@ -145,7 +141,7 @@ void HighlightMove(benchmark::State& state, ColourDepth depth) {
 
 void UnchangedScreen(benchmark::State& state, ColourDepth depth) {
   const ScreenBuffer menu = MainMenu(0);
-  Renderer renderer(depth);
+  Renderer renderer(depth, console::DrawingForms::Baseline());
   std::string out;
   renderer.Render(menu, kCursorX, kCursorY, out);
   std::size_t bytes = 0;

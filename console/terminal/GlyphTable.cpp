@@ -100,7 +100,7 @@ GlyphTable GlyphTable::ForCharacterSet(const Encoder& encode, std::string_view l
   for (int c = 0; c < 256; ++c) {
     const auto character = static_cast<std::uint8_t>(c);
     Glyph& glyph = table.glyphs_[character];
-    if (const auto bytes = encode(UnicodeOf(character))) {
+    if (const auto bytes = encode(UnicodeOf(character)); bytes && bytes->size() <= GlyphBytes::kMost) {
       glyph.bytes = *bytes;
       continue;
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <functional>
@@ -14,10 +15,32 @@ namespace console {
 // has it, a frame or shade character from the terminal's line-drawing set
 // (double lines drawn single), or else a plain ASCII stand-in. Every entry
 // takes exactly one column.
+// The bytes of one glyph, kept in place: a character takes a few bytes in
+// any character set (those that would take more are left out as lacking).
+// It stands in for a string where one is read, so converts from and to one.
+class GlyphBytes {
+ public:
+  static constexpr std::size_t kMost = 7;
+  GlyphBytes() = default;
+  GlyphBytes(std::string_view bytes) : size_(static_cast<std::uint8_t>(std::min(bytes.size(), kMost))) {
+    bytes.copy(bytes_.data(), size_);
+  }
+  GlyphBytes(const std::string& bytes) : GlyphBytes(std::string_view(bytes)) {}
+  GlyphBytes(const char* bytes) : GlyphBytes(std::string_view(bytes)) {}
+  std::size_t size() const { return size_; }
+  char operator[](std::size_t i) const { return bytes_[i]; }
+  operator std::string_view() const { return {bytes_.data(), size_}; }
+  friend bool operator==(const GlyphBytes& a, std::string_view b) { return std::string_view(a) == b; }
+
+ private:
+  std::array<char, kMost> bytes_{};
+  std::uint8_t size_ = 0;
+};
+
 class GlyphTable {
  public:
   struct Glyph {
-    std::string bytes;
+    GlyphBytes bytes;
     bool lineDrawing = false;  // sent inside the line-drawing set (smacs ... rmacs)
   };
 

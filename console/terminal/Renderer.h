@@ -2,13 +2,13 @@
 
 #include <optional>
 #include <string>
-#include <utility>
 
 #include "console/ScreenBuffer.h"
 #include "console/terminal/ColourDepth.h"
 #include "console/terminal/ControlSequences.h"
+#include "console/terminal/DrawingCosts.h"
 #include "console/terminal/DrawingForms.h"
-#include "console/terminal/GlyphTable.h"
+#include "console/terminal/FrameSearch.h"
 
 namespace console {
 
@@ -38,10 +38,7 @@ class Renderer {
 
   // The forms the terminal has been found to have; the next frame is drawn
   // whole with them.
-  void SetForms(DrawingForms forms) {
-    forms_ = std::move(forms);
-    shownValid_ = false;
-  }
+  void SetForms(DrawingForms forms);
   const DrawingForms& Forms() const { return forms_; }
 
   // The terminal's size, at least the screen's; the next frame is drawn
@@ -50,7 +47,7 @@ class Renderer {
 
   // How the terminal draws a cell of a given attribute at this depth.
   using Style = console::Style;
-  Style StyleOf(std::uint8_t attribute) const;
+  Style StyleOf(std::uint8_t attribute) const { return costs_.StyleOf(attribute); }
   // The SGR state the terminal is left in by what was rendered so far.
   const Style& TerminalStyle() const { return style_; }
 
@@ -59,14 +56,14 @@ class Renderer {
   int TerminalRow(int y) const { return y + originY_; }
 
  private:
-  friend class FrameSearch;
   // What is needed to draw the frame's cells before its rows: a reset,
   // the normal character set, and for a larger terminal without erasing in
   // colour, its black surround written out.
-  std::string StartOver(std::optional<Style>& style);
+  void StartOver(std::optional<Style>& style, std::string& out);
 
   ColourDepth depth_;
   DrawingForms forms_;
+  DrawingCosts costs_;  // of forms_, worked out when they are set
   int columns_ = kScreenWidth;  // the terminal's size
   int rows_ = kScreenHeight;
   int originX_ = 0;  // where the screen starts on it, less one
@@ -78,6 +75,7 @@ class Renderer {
   bool lineDrawing_ = false;  // the terminal is in its line-drawing set
   int column_ = 0;           // the terminal's cursor on the screen; 0 when unknown
   int row_ = 0;
+  FrameSearch search_;       // kept, with its buffers, from frame to frame
 };
 
 }  // namespace console

@@ -89,7 +89,7 @@ std::optional<TerminalCapabilities> ReadTerminalCapabilities(std::string& error)
 
 DrawingForms ListedForms(const TerminalCapabilities& capabilities, GlyphTable glyphs) {
   DrawingForms forms;
-  forms.glyphs = std::move(glyphs);
+  forms.glyphs = glyphs;
   forms.lineDrawingOn = capabilities.lineDrawingOn;
   forms.lineDrawingOff = capabilities.lineDrawingOff;
   forms.erasesInBackground = capabilities.erasesInBackground;

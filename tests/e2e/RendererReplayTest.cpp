@@ -117,6 +117,28 @@ std::vector<ScreenBuffer> Frames() {
     }
     frames.push_back(screen);
   }
+  // Then pages of text turned, each over the whole of the one before, as a
+  // pager and a viewer turn them: the frame drawn as it stands or cleared.
+  for (int page = 0; page < 12; ++page) {
+    const auto attribute = static_cast<std::uint8_t>(page % 3 == 0 ? 0x1E : 0x07);
+    screen = ScreenBuffer();
+    for (int y = 1; y <= 25; ++y) {
+      for (int x = 1; x <= 80; ++x) screen.SetCell(x, y, ' ', attribute);
+    }
+    for (int y = 2; y <= 24; ++y) {
+      screen.SetCell(1, y, 186, attribute);
+      screen.SetCell(80, y, 186, attribute);
+      if (below(4) == 0) continue;  // an empty line
+      int x = 3 + below(12);
+      const int end = x + below(60);
+      while (x < end && x < 78) {
+        const int length = 1 + below(9);
+        for (int i = 0; i < length && x < 78; ++i) screen.SetCell(x++, y, static_cast<std::uint8_t>('a' + below(26)), attribute);
+        ++x;
+      }
+    }
+    frames.push_back(screen);
+  }
   return frames;
 }
 
@@ -128,6 +150,10 @@ TEST(RendererReplay, ATerminalShowsEveryFrameExactly) {
     DrawingForms options;
     int columns, rows;
   };
+  DrawingForms singleByteRepeats = DrawingForms::Xterm();
+  singleByteRepeats.canRepeatMultibyte = false;
+  DrawingForms defaultBackgroundErases = DrawingForms::Xterm();
+  defaultBackgroundErases.erasesInBackground = false;
   const Case cases[] = {
       {"xterm, 16 colours", ColourDepth::k16, DrawingForms::Xterm(), 80, 25},
       {"xterm, truecolour", ColourDepth::kTrueColour, DrawingForms::Xterm(), 80, 25},
@@ -135,6 +161,9 @@ TEST(RendererReplay, ATerminalShowsEveryFrameExactly) {
       {"xterm, 100 x 30", ColourDepth::kTrueColour, DrawingForms::Xterm(), 100, 30},
       {"xterm, 81 x 26", ColourDepth::k16, DrawingForms::Xterm(), 81, 26},
       {"no erase, 83 x 27", ColourDepth::k16, DrawingForms::Baseline(), 83, 27},
+      {"xterm, 200 x 60", ColourDepth::kTrueColour, DrawingForms::Xterm(), 200, 60},
+      {"repeats after a single byte only", ColourDepth::k16, singleByteRepeats, 80, 25},
+      {"erases in the default background only", ColourDepth::k16, defaultBackgroundErases, 80, 25},
   };
   const std::vector<ScreenBuffer> frames = Frames();
   for (const Case& c : cases) {

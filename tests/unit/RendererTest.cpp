@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <sstream>
+
 namespace console {
 namespace {
 
@@ -277,6 +280,121 @@ TEST(Renderer, LineDrawingGlyphsAreSentInTheTerminalsLineDrawingSet) {
   out.clear();
   renderer.Render(screen, 5, 1, out);
   EXPECT_EQ(out, "<ON>q<OFF>a<ON>x<OFF>-");
+}
+
+// The final bytes of the control sequences in `bytes` ("CSI ... final").
+std::set<char> SequenceFinals(const std::string& bytes) {
+  std::set<char> finals;
+  for (std::size_t i = 0; i + 1 < bytes.size(); ++i) {
+    if (bytes[i] != '\x1b' || bytes[i + 1] != '[') continue;
+    std::size_t end = i + 2;
+    while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7e)) ++end;
+    if (end < bytes.size()) finals.insert(bytes[end]);
+    i = end;
+  }
+  return finals;
+}
+
+TEST(Renderer, UsesEachFormOnlyWhereItIsOn) {
+  struct Write {
+    int x, y;
+    std::string text;
+    std::uint8_t attribute;
+  };
+  struct Case {
+    const char* name;
+    bool DrawingForms::*form;
+    char final;  // of the form's sequence
+    std::vector<Write> before, after;
+    int cursorX, cursorY;
+  };
+  const std::string doubleLines(30, static_cast<char>(205));
+  const Case cases[] = {
+      {"repeat", &DrawingForms::canRepeat, 'b', {}, {{5, 5, std::string(30, '='), 0x07}}, 1, 1},
+      {"repeat after a multibyte character", &DrawingForms::canRepeatMultibyte, 'b', {}, {{5, 5, doubleLines, 0x07}}, 1, 1},
+      {"column move", &DrawingForms::canMoveToColumn, 'G', {}, {{10, 4, "a", 0x07}, {70, 4, "b", 0x07}}, 1, 1},
+      {"row move", &DrawingForms::canMoveToRow, 'd', {}, {}, 38, 20},
+      {"erase characters", &DrawingForms::canEraseCharacters, 'X', {{5, 3, std::string(40, 'w'), 0x07}, {60, 3, "|", 0x07}},
+       {{60, 3, "|", 0x07}}, 1, 1},
+      {"erase to the row's end", &DrawingForms::canEraseToRowEnd, 'K',
+       {{5, 3, std::string(70, 'w'), 0x07}, {1, 4, "kept", 0x07}}, {{1, 4, "kept", 0x07}}, 1, 1},
+      {"erase below", &DrawingForms::canEraseBelow, 'J', {{1, 2, std::string(80 * 20, 'w'), 0x07}}, {}, 1, 1},
+  };
+  const auto draw = [](ScreenBuffer& screen, const std::vector<Write>& writes) {
+    for (const Write& w : writes) {
+      for (std::size_t i = 0; i < w.text.size(); ++i) {
+        const int cell = w.x - 1 + static_cast<int>(i);
+        screen.SetCell(1 + cell % 80, w.y + cell / 80, static_cast<std::uint8_t>(w.text[i]), w.attribute);
+      }
+    }
+  };
+  for (const Case& c : cases) {
+    for (const bool on : {true, false}) {
+      DrawingForms forms = DrawingForms::Xterm();
+      forms.*c.form = on;
+      Renderer renderer(ColourDepth::k16, forms);
+      ScreenBuffer screen;
+      draw(screen, c.before);
+      std::string out;
+      renderer.Render(screen, c.cursorX, 1, out);  // the cursor waits in the column it goes on from
+      ScreenBuffer next;
+      draw(next, c.after);
+      out.clear();
+      renderer.Render(next, c.cursorX, c.cursorY, out);
+      EXPECT_EQ(SequenceFinals(out).count(c.final), on ? 1u : 0u) << c.name << (on ? " on" : " off");
+    }
+  }
+}
+
+// The length of every sequence, worked out without building it, is that of
+// the sequence built.
+TEST(ControlSequences, EachLengthIsThatOfTheSequenceBuilt) {
+  std::ostringstream wrong;
+  int mismatches = 0;
+  const int columns[] = {0, 1, 2, 3, 9, 10, 11, 40, 79, 80, 99, 100, 101, 150};
+  const int rows[] = {0, 1, 2, 9, 10, 11, 25, 60, 99, 100, 101};
+  for (const CursorMoveForms forms : {CursorMoveForms{}, CursorMoveForms{true, false}, CursorMoveForms{false, true},
+                                      CursorMoveForms{true, true}}) {
+    for (const int fromX : columns) {
+      for (const int fromY : rows) {
+        for (const int toX : columns) {
+          for (const int toY : rows) {
+            if (toX == 0 || toY == 0) continue;
+            const int length = CursorMoveLength(forms, fromX, fromY, toX, toY);
+            const bool along = fromY == toY && fromY != 0 && AlongRowLength(forms, fromX, toX, toY) != length;
+            if (length != static_cast<int>(CursorMove(forms, fromX, fromY, toX, toY).size()) || along) {
+              if (mismatches++ == 0) wrong << "move " << fromX << "," << fromY << " to " << toX << "," << toY;
+            }
+          }
+        }
+      }
+    }
+  }
+  std::vector<Style> styles;
+  for (int foreground = -1; foreground < 16; ++foreground) {
+    for (int background = -1; background < 8; ++background) {
+      for (int flags = 0; flags < 8; ++flags) {
+        styles.push_back({foreground, background, (flags & 1) != 0, (flags & 2) != 0, (flags & 4) != 0});
+      }
+    }
+  }
+  for (const ColourDepth depth : {ColourDepth::kTrueColour, ColourDepth::k256, ColourDepth::k16, ColourDepth::k8,
+                                  ColourDepth::kMonochrome}) {
+    for (const Style& to : styles) {
+      for (std::size_t from = 0; from <= styles.size(); from += 7) {
+        const std::optional<Style> before = from < styles.size() ? std::optional<Style>(styles[from]) : std::nullopt;
+        if (StyleChangeLength(depth, before, to) != static_cast<int>(StyleChange(depth, before, to).size())) {
+          if (mismatches++ == 0) wrong << "style change at depth " << static_cast<int>(depth);
+        }
+      }
+    }
+  }
+  for (int count = 1; count <= 1000; ++count) {
+    if (WithCountLength(count) != static_cast<int>(WithCount(count, 'X').size()) && mismatches++ == 0) {
+      wrong << "count " << count;
+    }
+  }
+  EXPECT_EQ(mismatches, 0) << "first: " << wrong.str();
 }
 
 }  // namespace

@@ -1,0 +1,243 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "console/terminal/SearchTerminal.h"
+#include "console/terminal/Trail.h"
+
+namespace console {
+
+// The looks of one row's cells (DrawingCosts.h), columns 1 to 80; the
+// column past the last is the same in every row.
+using RowLooks = std::array<int, kEnd + 1>;
+
+// The fewest bytes through one row: a shortest path over states of the
+// cursor's column, the pen and the stretch of cells ahead that an erase
+// has blanked, from each way in (the ways out of the row above) to each
+// way out. Its steps: write the cell, rewrite one that already shows
+// right, repeat a character, skip to the next cell to change, change the
+// pen, erase a stretch of blanks. It runs in three parts: the row's
+// tables (the pens worth being in, the stretches, where each run ends),
+// the relaxation (column by column, each state passing its cost on), and
+// the path back (from each way out kept to the way in, as trail steps).
+//
+// Steps that cannot beat another way are not taken: an erase started
+// where the pen writes the cell anyway, or one that blanks nothing that
+// must be blank; a repeat started inside a run another repeat could have
+// begun earlier; rewriting what shows right where moving on costs no
+// more; a state that cannot get out of the row for less than `bound`.
+//
+// Its buffers are kept from row to row and frame to frame.
+class RowSearch {
+ public:
+  // The ways out of row `y` from `entries`, cheapest first and no more
+  // than are worth keeping, appended to `exits`, their steps to `trail`.
+  // The row shows `now` and must show `target`; `aim` is the column where
+  // the next change below begins (0 for none), worth leaving the row at;
+  // no way out costing `bound` or more is worth having (a way known
+  // already costs no more than that, all told).
+  void Search(const SearchTerminal& terminal, int y, const RowLooks& now, const RowLooks& target, int aim, int bound,
+              const std::vector<Entry>& entries, Trail& trail, std::vector<Entry>& exits);
+
+  // Gives back the buffers a row of many pens and stretches made large;
+  // whether there were any.
+  bool ReleaseLarge();
+
+ private:
+  // A column, in the tables of one for each column.
+  using Column = std::uint8_t;
+  static Column AsColumn(int x) { return static_cast<Column>(x); }
+
+  // Where the search stands in the row: the cursor's column, the pen
+  // (among the row's pens) and the erased stretch ahead (0 for none).
+  struct State {
+    int x;
+    int pen;
+    int stretch;
+  };
+  // How a state was reached; the state before is kept beside it (for
+  // kStart the entry, for a run of writes the state the run began at, for
+  // kOnTrail the trail step that reaches it, once the path back has been).
+  enum class Step : std::uint8_t { kStart, kPenChange, kErase, kSkip, kWrite, kRepeat, kOnTrail };
+
+  struct PenInfo {
+    int key;       // Pen::Key
+    int blankKey;  // what it writes a blank as (BlankWriter), or -1 for none
+    Pen pen;
+    bool erasable;
+    int kind;  // its background among the row's blanks', or -1
+  };
+  // A state of the column being worked on.
+  struct Live {
+    int pen;
+    int stretch;
+    int index;
+  };
+  struct Exit {
+    int cost;
+    int x;
+    int pen;
+    int state;
+  };
+
+  // The row's tables.
+  void BuildTables(const SearchTerminal& terminal, const std::vector<Entry>& entries);
+  int PenIndex(int key);  // added when not yet there
+  int FindPen(int key) const;  // -1 when not there
+  bool Writes(int pen, int x) const {
+    const int want = cellKey_[static_cast<std::size_t>(x)];
+    const PenInfo& info = pens_[static_cast<std::size_t>(pen)];
+    return want == (want >= kBlankWriter ? info.blankKey : info.key);
+  }
+  int Shows(int x, int stretch) const {
+    return stretch != 0 && x < stretchEnd_[static_cast<std::size_t>(stretch)]
+               ? BlankLook(stretchBackground_[static_cast<std::size_t>(stretch)])
+               : (*now_)[static_cast<std::size_t>(x)];
+  }
+  bool Right(int x, int stretch) const { return Shows(x, stretch) == (*target_)[static_cast<std::size_t>(x)]; }
+  int NextDirty(int stretch, int x);
+  void WorkOutBlanks(int kind);
+  int NextBlank(int kind, int x) {
+    if (!blanksKnown_[static_cast<std::size_t>(kind)]) WorkOutBlanks(kind);
+    return nextBlank_[static_cast<std::size_t>(kind * (kEnd + 1) + x)];
+  }
+  int NextFixable(int kind, int x) {
+    if (!blanksKnown_[static_cast<std::size_t>(kind)]) WorkOutBlanks(kind);
+    return nextFixable_[static_cast<std::size_t>(kind * (kEnd + 1) + x)];
+  }
+  int NextUseful(int kind, int x) {
+    if (!blanksKnown_[static_cast<std::size_t>(kind)]) WorkOutBlanks(kind);
+    return nextUseful_[static_cast<std::size_t>(kind * (kEnd + 1) + x)];
+  }
+  int FirstFixable(int kind, int x, int stretch);
+  int ErasePoint(int pen, int x);
+
+  // The relaxation.
+  // A column's states lie together, the columns in the order first reached.
+  int Index(const State& state) const {
+    return (slotOf_[static_cast<std::size_t>(state.x)] * penCount_ + state.pen) * stretchCount_ + state.stretch;
+  }
+  State StateOf(int index) const {
+    return {columnOf_[static_cast<std::size_t>(index / stretchCount_ / penCount_)], (index / stretchCount_) % penCount_,
+            index % stretchCount_};
+  }
+  bool Reached(int x) const { return slotOf_[static_cast<std::size_t>(x)] >= 0; }
+  int Cost(int index) const { return cost_[static_cast<std::size_t>(index)]; }
+  Step StepOf(int index) const { return static_cast<Step>(parent_[static_cast<std::size_t>(index)] & 7); }
+  int Before(int index) const { return parent_[static_cast<std::size_t>(index)] >> 3; }
+  // Whether the state got cheaper. Of two equal ways a pen change made
+  // later wins: the pen of the cells before it stays their own. A run of
+  // writes is kept as one step, from the state it began at.
+  bool Relax(int x, int pen, int stretch, int value, Step how, int from) {
+    if (stretch != 0 && x >= stretchEnd_[static_cast<std::size_t>(stretch)]) stretch = 0;  // passed: none
+    if (!Reached(x)) SetUpColumn(x);
+    const int index = Index({x, pen, stretch});
+    int& cost = cost_[static_cast<std::size_t>(index)];
+    if (value > cost || (value == cost && how != Step::kPenChange)) return false;
+    if (how == Step::kWrite && StepOf(from) == Step::kWrite) from = Before(from);
+    cost = value;
+    parent_[static_cast<std::size_t>(index)] = from << 3 | static_cast<int>(how);
+    // A state of the column being worked on that its scan has passed is
+    // worked on again.
+    if (x == column_ && index <= scanned_) again_.push_back({pen, stretch, index});
+    return true;
+  }
+  void SetUpColumn(int x);
+  void Relaxation(const SearchTerminal& terminal, const std::vector<Entry>& entries);
+  void Expand(const SearchTerminal& terminal, int x, const Live& state);
+  void ChangeToWrite(int x, const Live& state, int cost);
+  void ChangeToErase(int x, const Live& state, int cost);
+  void EraseStretches(const SearchTerminal& terminal, int x, const Live& state, int cost);
+  void WriteOn(int x, const Live& state, int cost);
+  bool RepeatStartsAt(int x, const Live& state) const;
+  void WriteOnward(int x, const Live& state, int cost);
+  void Rewrite(int x, int next, int skip, const Live& state, int cost);
+  void Repeat(int x, const Live& state, int written);
+  void Leave(int x, int pen, int state, int value);
+
+  // The path back.
+  int PathBack(int state, const std::vector<Entry>& entries, Trail& trail);
+
+  // A blank is written by any pen of its background, whatever its text
+  // colour: its cell key is this bit with the background and character set.
+  static constexpr int kBlankWriter = 1 << 20;
+  static int BlankWriter(int background, bool lineDrawing) {
+    return kBlankWriter | (background + 1) | (lineDrawing ? 1 << 4 : 0);
+  }
+
+  int y_ = 0;
+  int aim_ = 0;
+  int bound_ = kUnreachable;
+  const RowLooks* now_ = nullptr;
+  const RowLooks* target_ = nullptr;
+  std::array<std::uint8_t, kEnd + 1> character_{};
+  std::array<std::uint8_t, kEnd + 1> glyphLength_{};
+  std::array<int, kEnd + 1> cellKey_{};    // the key of the pen that writes the cell, or its BlankWriter
+  std::array<std::int16_t, kEnd + 1> blankKind_{};  // the blank's background among blankBackgrounds_, or -1
+  std::array<int, kEnd + 2> nextText_{};   // the pen of the first text at or after x, or -1
+  std::array<int, 9> kindOfBackground_{};  // by background + 1: its blank kind, or -1
+  std::array<bool, kEnd + 1> sameRun_{};   // whether the cell repeats the one before it (character and look)
+  std::array<int, kEnd + 2> leastAhead_{};  // the least any way still pays from x on: the text to write
+  int firstDirty_ = kEnd;
+  int longestMove_ = 0;
+
+  std::vector<PenInfo> pens_;
+  int penCount_ = 0;
+  std::vector<int> blankBackgrounds_;
+  int backgroundCount_ = 0;
+  std::vector<int> variant_;     // pen * backgrounds + kind: the pen in that blank's background, or -1
+  std::vector<int> changeCost_;  // from * pens + to
+  int slack_ = 0;
+
+  // Erased stretches: stretch 0 is none; those of blank kind k are
+  // stretchFirst_[k] to stretchFirst_[k + 1], by their ends.
+  std::vector<int> stretchEnd_;
+  std::vector<int> stretchBackground_;
+  std::vector<int> stretchFirst_;
+  std::array<std::vector<int>, 9> stretchEnds_;  // by kind, as found
+  int stretchCount_ = 0;
+  // stretch * (kEnd + 1) + x: the next cell from x not right yet, worked
+  // out for a stretch when first needed.
+  std::vector<Column> nextDirty_;
+  std::vector<char> nextDirtyKnown_;
+  // kind * (kEnd + 1) + x: the next cell from x that must be a blank of
+  // that kind, and the next that must be one and is not yet; worked out
+  // for a kind when first asked.
+  std::vector<Column> nextBlank_;
+  std::vector<Column> nextFixable_;
+  std::vector<Column> nextUseful_;  // and the next of those worth an erase (WorkOutBlanks)
+  std::vector<char> blanksKnown_;
+  int lastToWrite_ = 0;  // the last text not yet right
+  // pen * (kEnd + 1) + x: ErasePoint's, or 0 for x itself, worked out for
+  // a pen when first needed.
+  std::vector<Column> erasePoint_;
+  std::vector<char> erasePointKnown_;
+
+  // Where a repeat of the character at x may stop: at the end of its run
+  // (repeatRunEnd_, 0 for none), or after a part of it that changes before
+  // one that is right (repeatStops_ from repeatStopFirst_ to repeatStopLast_).
+  std::array<Column, kEnd + 1> repeatRunEnd_{};
+  std::array<int, kEnd + 1> repeatStopFirst_{};
+  std::array<int, kEnd + 1> repeatStopLast_{};
+  std::vector<int> repeatStops_;
+
+  // Each state's cost and how it was reached (the state before << 3 | Step);
+  // a column's states are set up when it is first reached, in the next
+  // slot: a row's search reaches few of its columns.
+  std::vector<int> cost_;
+  std::vector<int> parent_;
+  std::array<std::int16_t, kEnd + 1> slotOf_{};  // -1 for a column not reached
+  std::array<Column, kEnd + 1> columnOf_{};     // by slot
+  int slots_ = 0;
+  int column_ = 0;           // the column being worked on
+  int scanned_ = -1;         // the last of its states its scan has reached
+  std::vector<Live> again_;  // its states to work on again
+  int worthUpTo_ = kUnreachable;
+  std::vector<Exit> exits_;
+  int bestExit_ = kUnreachable;
+  std::vector<int> chain_;
+};
+
+}  // namespace console

@@ -1,0 +1,37 @@
+#include "console/terminal/Trail.h"
+
+namespace console {
+
+void Trail::Append(std::string& out, const SearchTerminal& terminal, int last) {
+  way_.clear();
+  for (int at = last; at >= 0; at = steps_[static_cast<std::size_t>(at)].before) way_.push_back(at);
+  for (auto at = way_.rbegin(); at != way_.rend(); ++at) {
+    const Step& step = steps_[static_cast<std::size_t>(*at)];
+    switch (step.kind) {
+      case Kind::kMove:
+        terminal.AppendMove(out, step.x, step.y, step.toX, step.toY);
+        break;
+      case Kind::kPenChange:
+        terminal.costs.AppendPenChange(out, terminal.forms, Pen::OfKey(step.FromPen()), Pen::OfKey(step.ToPen()));
+        break;
+      case Kind::kErase:
+        terminal.AppendErase(out, step.x, step.toX, step.toY - 1);
+        break;
+      case Kind::kWrite:
+        for (int x = step.x; x < step.x + step.toX; ++x) out += terminal.forms.glyphs[terminal.after.Character(x, step.y)].bytes;
+        break;
+      case Kind::kRepeat:
+        out += terminal.forms.glyphs[terminal.after.Character(step.x, step.y)].bytes;
+        AppendWithCount(out, step.toX, 'b');
+        break;
+      case Kind::kClear:
+        out += kClearScreen;
+        break;
+      case Kind::kClearBelow:
+        out += kEraseBelow;
+        break;
+    }
+  }
+}
+
+}  // namespace console
