@@ -50,14 +50,15 @@ const RowLooks& FrameSearch::Target(int y) {
 }
 
 const RowLooks& FrameSearch::Now(int y) {
-  if (nowRow_ != y) {
+  RowLooks& looks = now_[At(y)];
+  if (!nowKnown_[At(y)]) {
     for (int x = 1; x <= kScreenWidth; ++x) {
-      now_[At(x)] = shown_ ? terminal_->costs.LookOf(shown_->Character(x, y), shown_->Attribute(x, y)) : kUnknownLook;
+      looks[At(x)] = shown_ ? terminal_->costs.LookOf(shown_->Character(x, y), shown_->Attribute(x, y)) : kUnknownLook;
     }
-    now_[At(kEnd)] = kUnknownLook;
-    nowRow_ = y;
+    looks[At(kEnd)] = kUnknownLook;
+    nowKnown_[At(y)] = true;
   }
-  return now_;
+  return looks;
 }
 
 // The cells of row y that do not show right; a row whose cells are the
@@ -101,7 +102,7 @@ Entry FrameSearch::Draw(const SearchTerminal& terminal, const ScreenBuffer* show
   cursorX_ = cursorX;
   cursorY_ = cursorY;
   targetKnown_.fill(false);
-  nowRow_ = 0;
+  nowKnown_.fill(false);
   blanksCounted_.fill(false);
   dirty_.fill(-1);
   leastAsItStands_.fill(-1);

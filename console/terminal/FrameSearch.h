@@ -26,8 +26,8 @@ class FrameSearch {
              std::string& out);
 
  private:
-  // What the frame's rows hold, found when first needed; what a row shows
-  // now, found for one row at a time (valid until asked for another).
+  // What the frame's rows hold and what they show now, found when first
+  // needed.
   const RowLooks& Target(int y);
   const RowLooks& Now(int y);
   int Dirty(int y);
@@ -63,8 +63,8 @@ class FrameSearch {
 
   std::array<RowLooks, kScreenHeight + 1> target_{};
   std::array<bool, kScreenHeight + 1> targetKnown_{};
-  RowLooks now_{};
-  int nowRow_ = 0;  // the row now_ holds, 0 for none
+  std::array<RowLooks, kScreenHeight + 1> now_{};
+  std::array<bool, kScreenHeight + 1> nowKnown_{};
   std::array<int, kScreenHeight + 1> dirty_{};  // -1 until counted
   std::array<int, kScreenHeight + 1> firstChange_{};  // where the row's first change is, 0 for none
   std::array<std::array<int, 9>, kScreenHeight + 1> blankCounts_{};  // by background + 1
