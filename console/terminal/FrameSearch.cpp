@@ -305,7 +305,11 @@ void FrameSearch::Cleared(int background, const Entry& start, int from, int to) 
         clearing_.push_back({1, y, pen, cheapestCost, trail_.Add(step, {-1, Trail::Kind::kClearBelow})});
       }
     }
-    if (first) earlier[At(y)] = clearing_;
+    if (first) {
+      earlier[At(y)] = clearing_;
+    } else {
+      DropMatched(earlier[At(y)], clearing_);
+    }
     if (clearing_.empty()) continue;
     const int bound = bestCost_ >= kUnreachable ? kUnreachable : bestCost_ - least[At(y + 1)];
     SearchRow(y, cleared_, Aim(y, &clearedFirst), bound, clearing_);
@@ -338,6 +342,18 @@ bool FrameSearch::ReachedBefore(const std::vector<Entry>& ways, int y, int pen, 
     }
   }
   return false;
+}
+
+// Below the rows it clears, a later search finds the same cells as the
+// search from the first row: a way of its into a row that one entered
+// at the same place and pen for no more can only follow it.
+void FrameSearch::DropMatched(const std::vector<Entry>& earlier, std::vector<Entry>& ways) {
+  const auto matched = [&](const Entry& way) {
+    return std::any_of(earlier.begin(), earlier.end(), [&](const Entry& known) {
+      return known.x == way.x && known.pen == way.pen && known.cost <= way.cost;
+    });
+  };
+  ways.erase(std::remove_if(ways.begin(), ways.end(), matched), ways.end());
 }
 
 // Of two ways that cost the same, the one that leaves the terminal's

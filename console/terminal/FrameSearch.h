@@ -42,6 +42,7 @@ class FrameSearch {
   int Aim(int y, const std::array<int, kScreenHeight + 2>* cleared);
   void Consider(const std::vector<Entry>& ends, bool cleared);
   bool ReachedBefore(const std::vector<Entry>& ways, int y, int pen, int cost) const;
+  static void DropMatched(const std::vector<Entry>& earlier, std::vector<Entry>& ways);
   void ClearingBackgrounds(int first, std::vector<int>& backgrounds);
   void ClearingPens(const std::vector<Entry>& entries, int background, std::vector<int>& pens);
 
