@@ -145,12 +145,14 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
   backgroundCount_ = static_cast<int>(blankBackgrounds_.size());
   stretchEnd_.assign(1, 0);
   stretchBackground_.assign(1, 0);
+  stretchKind_.assign(1, -1);
   stretchFirst_.clear();
   for (int kind = 0; kind < backgroundCount_; ++kind) {
     stretchFirst_.push_back(static_cast<int>(stretchEnd_.size()));
     for (const int end : stretchEnds_[At(kind)]) stretchEnd_.push_back(end);
     stretchEnd_.push_back(kEnd);
     stretchBackground_.resize(stretchEnd_.size(), blankBackgrounds_[At(kind)]);
+    stretchKind_.resize(stretchEnd_.size(), kind);
   }
   stretchCount_ = static_cast<int>(stretchEnd_.size());
   stretchFirst_.push_back(stretchCount_);
@@ -188,9 +190,7 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
   blanksKnown_.assign(At(backgroundCount_), 0);
   erasePoint_.resize(At(penCount_ * (kEnd + 1)));
   erasePointKnown_.assign(At(penCount_), 0);
-  nextDirty_.resize(At(stretchCount_ * (kEnd + 1)));
-  nextDirtyKnown_.assign(At(stretchCount_), 0);
-  nextDirtyKnown_[0] = 1;
+  nextOther_.resize(At(backgroundCount_ * (kEnd + 1)));
   nextText_[At(kEnd)] = nextText_[At(kEnd + 1)] = -1;
   leastAhead_[At(kEnd)] = leastAhead_[At(kEnd + 1)] = 0;
   nextDirty_[At(kEnd)] = AsColumn(kEnd);
@@ -245,16 +245,13 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
   slack_ = std::min(kStateSlack, 2 * longestChange + kLongestErase);
 }
 
+// Under an erased stretch a cell is right where it must be a blank of the
+// stretch's kind; past it, where it shows right now.
 int RowSearch::NextDirty(int stretch, int x) {
-  const auto row = At(stretch * (kEnd + 1));
-  if (!nextDirtyKnown_[At(stretch)]) {
-    nextDirty_[row + kEnd] = AsColumn(kEnd);
-    for (int cell = kScreenWidth; cell >= 1; --cell) {
-      nextDirty_[row + At(cell)] = Right(cell, stretch) ? nextDirty_[row + At(cell) + 1] : AsColumn(cell);
-    }
-    nextDirtyKnown_[At(stretch)] = 1;
-  }
-  return nextDirty_[row + At(x)];
+  const int end = stretch == 0 ? 0 : stretchEnd_[At(stretch)];
+  if (x >= end) return nextDirty_[At(x)];
+  const int other = NextOther(stretchKind_[At(stretch)], x);
+  return other < end ? other : nextDirty_[At(end)];
 }
 
 // Where an erase from x in the pen's background is better started: the
@@ -304,7 +301,7 @@ void RowSearch::WorkOutBlanks(int kind) {
   const RowLooks& now = *now_;
   const RowLooks& target = *target_;
   const auto row = At(kind * (kEnd + 1));
-  nextBlank_[row + kEnd] = nextFixable_[row + kEnd] = nextUseful_[row + kEnd] = AsColumn(kEnd);
+  nextBlank_[row + kEnd] = nextFixable_[row + kEnd] = nextUseful_[row + kEnd] = nextOther_[row + kEnd] = AsColumn(kEnd);
   for (int x = kScreenWidth, run = 0; x >= 1; --x) {
     const auto at = At(x);
     const bool blank = blankKind_[at] == kind;
@@ -316,6 +313,7 @@ void RowSearch::WorkOutBlanks(int kind) {
     const bool fixable = blank && now[at] != target[at];
     const bool useful = fixable && (run >= kShortestErasedRun || x > lastToWrite_);
     nextBlank_[row + at] = blank ? AsColumn(x) : nextBlank_[row + at + 1];
+    nextOther_[row + at] = blank ? nextOther_[row + at + 1] : AsColumn(x);
     nextFixable_[row + at] = fixable ? AsColumn(x) : nextFixable_[row + at + 1];
     nextUseful_[row + at] = useful ? AsColumn(x) : nextUseful_[row + at + 1];
   }

@@ -107,6 +107,10 @@ class RowSearch {
     if (!blanksKnown_[static_cast<std::size_t>(kind)]) WorkOutBlanks(kind);
     return nextFixable_[static_cast<std::size_t>(kind * (kEnd + 1) + x)];
   }
+  int NextOther(int kind, int x) {
+    if (!blanksKnown_[static_cast<std::size_t>(kind)]) WorkOutBlanks(kind);
+    return nextOther_[static_cast<std::size_t>(kind * (kEnd + 1) + x)];
+  }
   int NextUseful(int kind, int x) {
     if (!blanksKnown_[static_cast<std::size_t>(kind)]) WorkOutBlanks(kind);
     return nextUseful_[static_cast<std::size_t>(kind * (kEnd + 1) + x)];
@@ -195,17 +199,16 @@ class RowSearch {
   // stretchFirst_[k] to stretchFirst_[k + 1], by their ends.
   std::vector<int> stretchEnd_;
   std::vector<int> stretchBackground_;
+  std::vector<int> stretchKind_;
   std::vector<int> stretchFirst_;
   std::array<std::vector<int>, 9> stretchEnds_;  // by kind, as found
   int stretchCount_ = 0;
-  // stretch * (kEnd + 1) + x: the next cell from x not right yet, worked
-  // out for a stretch when first needed.
-  std::vector<Column> nextDirty_;
-  std::vector<char> nextDirtyKnown_;
+  std::array<Column, kEnd + 1> nextDirty_{};  // the next cell from x not right yet, with nothing erased
   // kind * (kEnd + 1) + x: the next cell from x that must be a blank of
-  // that kind, and the next that must be one and is not yet; worked out
-  // for a kind when first asked.
+  // that kind, the next that must not (nextOther_), and the next that must
+  // be one and is not yet; worked out for a kind when first asked.
   std::vector<Column> nextBlank_;
+  std::vector<Column> nextOther_;
   std::vector<Column> nextFixable_;
   std::vector<Column> nextUseful_;  // and the next of those worth an erase (WorkOutBlanks)
   std::vector<char> blanksKnown_;
