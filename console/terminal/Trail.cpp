@@ -17,9 +17,18 @@ void Trail::Append(std::string& out, const SearchTerminal& terminal, int last) {
       case Kind::kErase:
         terminal.AppendErase(out, step.x, step.toX, step.toY - 1);
         break;
-      case Kind::kWrite:
-        for (int x = step.x; x < step.x + step.toX; ++x) out += terminal.forms.glyphs[terminal.after.Character(x, step.y)].bytes;
+      case Kind::kWrite: {
+        const std::uint8_t* cell = terminal.after.CellPointer(step.x, step.y);
+        for (int i = 0; i < step.toX; ++i, cell += kBytesPerCell) {
+          const GlyphBytes& bytes = terminal.forms.glyphs[*cell].bytes;
+          if (bytes.size() == 1) {
+            out.push_back(bytes[0]);  // most glyphs take one byte
+          } else {
+            out += bytes;
+          }
+        }
         break;
+      }
       case Kind::kRepeat:
         out += terminal.forms.glyphs[terminal.after.Character(step.x, step.y)].bytes;
         AppendWithCount(out, step.toX, 'b');
