@@ -38,6 +38,12 @@ class FrameSearch {
   void ChooseClearingBackgrounds();
   void AsItStands(const Entry& start);
   void Cleared(int background, const Entry& start, int from, int to);
+  bool ClearsBelow(int y) const;
+  const Entry* ClearBelowFrom(int y, int pen, int leastBelow, const std::vector<Entry>& earlier, bool first,
+                              int& cost) const;
+  static bool Follows(const std::vector<Entry>& earlier, const std::vector<Entry>& ways, int& shift);
+  void ConsiderFollowing(const std::vector<Entry>& earlier, const std::vector<Entry>& ways,
+                         const std::vector<Entry>& ends, int shift);
   void SearchRow(int y, const RowLooks& now, int aim, int bound, std::vector<Entry>& entries);
   int Aim(int y, const std::array<int, kScreenHeight + 2>* cleared);
   void Consider(const std::vector<Entry>& ends, bool cleared);
@@ -77,6 +83,10 @@ class FrameSearch {
   std::vector<std::array<std::vector<Entry>, kScreenHeight + 2>> clearedEntering_;  // and the ways into each row
   std::vector<bool> clearingMayPay_;  // for each of backgrounds_: its bounds worked out, below what is known
   std::vector<bool> clearedFirst_;  // for each of backgrounds_: cleared before the frame as it stands
+  // For each of backgrounds_, of the search from the first row: whether
+  // nothing known bounded it, and the ends it found.
+  std::vector<bool> clearedUnbounded_;
+  std::vector<std::vector<Entry>> clearedEnds_;
   std::array<int, kScreenHeight + 2> leastFrom_{};  // the least of the rows from y down, however drawn
   RowLooks cleared_{};  // a row of blanks in the background cleared in
 
@@ -92,6 +102,9 @@ class FrameSearch {
   std::vector<Entry> next_;
   std::vector<Entry> starting_;
   std::vector<Entry> clearing_;
+  std::vector<Entry> following_;
+  std::vector<int> roots_;
+  std::vector<int> grafts_;
   int enteredRows_ = 0;  // the rows whose ways in as it stands are known
   std::vector<int> backgrounds_;
   std::vector<int> found_;  // backgrounds of one row's clear

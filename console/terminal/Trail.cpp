@@ -1,6 +1,23 @@
 #include "console/terminal/Trail.h"
 
+#include <algorithm>
+
 namespace console {
+
+int Trail::Graft(int last, const std::vector<int>& roots, const std::vector<int>& grafts) {
+  way_.clear();
+  int at = last;
+  auto root = roots.end();
+  for (; at >= 0; at = steps_[static_cast<std::size_t>(at)].before) {
+    root = std::find(roots.begin(), roots.end(), at);
+    if (root != roots.end()) break;
+    way_.push_back(at);
+  }
+  if (root == roots.end()) return last;  // not a way from the roots
+  int step = grafts[static_cast<std::size_t>(root - roots.begin())];
+  for (auto from = way_.rbegin(); from != way_.rend(); ++from) step = Add(step, steps_[static_cast<std::size_t>(*from)]);
+  return step;
+}
 
 void Trail::Append(std::string& out, const SearchTerminal& terminal, int last) {
   way_.clear();
