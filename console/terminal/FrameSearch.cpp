@@ -81,17 +81,17 @@ int FrameSearch::Dirty(int y) {
   return dirty;
 }
 
-const std::array<int, 9>& FrameSearch::BlankCounts(int y) {
-  std::array<int, 9>& counts = blankCounts_[At(y)];
-  if (!blanksCounted_[At(y)]) {
-    counts.fill(0);
-    const RowLooks& target = Target(y);
+const std::array<int, 9>& FrameSearch::BlanksFrom(int y) {
+  for (; blanksFromRow_ > y; --blanksFromRow_) {
+    const int row = blanksFromRow_ - 1;
+    std::array<int, 9>& counts = blanksFrom_[At(row)];
+    counts = blanksFrom_[At(row + 1)];
+    const RowLooks& target = Target(row);
     for (int x = 1; x <= kScreenWidth; ++x) {
       if (IsBlankLook(target[At(x)])) ++counts[At(BackgroundOfBlank(target[At(x)]) + 1)];
     }
-    blanksCounted_[At(y)] = true;
   }
-  return counts;
+  return blanksFrom_[At(y)];
 }
 
 // ---------------------------------------------------------------------------
@@ -105,7 +105,8 @@ Entry FrameSearch::Draw(const SearchTerminal& terminal, const ScreenBuffer* show
   cursorY_ = cursorY;
   targetKnown_.fill(false);
   nowKnown_.fill(false);
-  blanksCounted_.fill(false);
+  blanksFrom_[At(kScreenHeight + 1)].fill(0);
+  blanksFromRow_ = kScreenHeight + 1;
   dirty_.fill(-1);
   leastAsItStands_.fill(-1);
   textStylesCounted_.fill(false);
@@ -444,11 +445,8 @@ void FrameSearch::Consider(const std::vector<Entry>& ends, bool cleared) {
 // The backgrounds worth clearing in for rows `first` down, most common blanks first.
 void FrameSearch::ClearingBackgrounds(int first, std::vector<int>& backgrounds) {
   std::array<std::pair<int, int>, 9> counts{};  // (count, background)
-  for (int background = -1; background < 8; ++background) counts[At(background + 1)].second = background;
-  for (int y = first; y <= kScreenHeight; ++y) {
-    const std::array<int, 9>& row = BlankCounts(y);
-    for (std::size_t i = 0; i < counts.size(); ++i) counts[i].first += row[i];
-  }
+  const std::array<int, 9>& blanks = BlanksFrom(first);
+  for (int background = -1; background < 8; ++background) counts[At(background + 1)] = {blanks[At(background + 1)], background};
   std::sort(counts.rbegin(), counts.rend());
   backgrounds.clear();
   for (const auto& [count, background] : counts) {

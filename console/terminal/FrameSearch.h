@@ -31,7 +31,7 @@ class FrameSearch {
   const RowLooks& Target(int y);
   const RowLooks& Now(int y);
   int Dirty(int y);
-  const std::array<int, 9>& BlankCounts(int y);  // the row's blanks in each background (by background + 1)
+  const std::array<int, 9>& BlanksFrom(int y);  // the blanks of rows y down in each background (by background + 1)
 
   // The ways through the frame: as it stands, and cleared.
   bool WorthClearing(int y) const;
@@ -74,8 +74,8 @@ class FrameSearch {
   std::array<bool, kScreenHeight + 1> nowKnown_{};
   std::array<int, kScreenHeight + 1> dirty_{};  // -1 until counted
   std::array<int, kScreenHeight + 1> firstChange_{};  // where the row's first change is, 0 for none
-  std::array<std::array<int, 9>, kScreenHeight + 1> blankCounts_{};  // by background + 1
-  std::array<bool, kScreenHeight + 1> blanksCounted_{};
+  std::array<std::array<int, 9>, kScreenHeight + 2> blanksFrom_{};  // by background + 1
+  int blanksFromRow_ = kScreenHeight + 1;  // the first row blanksFrom_ holds
   std::array<int, kScreenHeight + 2> dirtyFrom_{};
   std::array<int, kScreenHeight + 2> leastAsItStands_{};  // from each row down; -1 until worked out
   std::vector<std::array<int, kScreenHeight + 2>> leastCleared_;  // for each of backgrounds_
