@@ -196,7 +196,6 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
   nextDirty_[At(kEnd)] = AsColumn(kEnd);
   const bool repeats = terminal.forms.canRepeat;
   const bool bounded = bound_ < kUnreachable;
-  const int repeatLength = repeats ? 3 : kUnreachable;
   repeatStops_.clear();
   int dirtyInRun = 0;
   int runEnd = kEnd;
@@ -216,6 +215,7 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
     if (bounded && kind < 0 && !right) {
       const int glyph = glyphLength_[at];
       ++dirtyInRun;
+      const int repeatLength = terminal.LeastRepeatLength(glyph);
       leastAhead_[at] += std::min(dirtyInRun * glyph, glyph + repeatLength) -
                          std::min((dirtyInRun - 1) * glyph, glyph + repeatLength);
     }
