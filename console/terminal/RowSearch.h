@@ -134,7 +134,7 @@ class RowSearch {
   // Whether the state got cheaper. Of two equal ways a pen change made
   // later wins: the pen of the cells before it stays their own. A run of
   // writes is kept as one step, from the state it began at.
-  bool Relax(int x, int pen, int stretch, int value, Step how, int from) {
+  [[gnu::always_inline]] bool Relax(int x, int pen, int stretch, int value, Step how, int from) {
     if (stretch != 0 && x >= stretchEnd_[static_cast<std::size_t>(stretch)]) stretch = 0;  // passed: none
     if (!Reached(x)) SetUpColumn(x);
     const int index = Index({x, pen, stretch});
