@@ -101,6 +101,9 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
   blankBackgrounds_.clear();
   kindOfBackground_.fill(-1);
   for (auto& ends : stretchEnds_) ends.clear();
+  dirty_ = {};
+  longRuns_ = {};
+  blanks_.fill({});
   int lastKey = -1;
   int lastPen = -1;
   lastToWrite_ = 0;
@@ -134,15 +137,22 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
       nextText_[at] = lastPen;
     }
     blankKind_[at] = static_cast<std::int16_t>(kind);
+    if (now[at] != look) dirty_.Add(x);
+    if (kind >= 0) blanks_[At(kind)].Add(x);
     if (kind < 0 && now[at] != look) lastToWrite_ = x;
     if (kind != runKind) {
-      if (runKind >= 0 && run >= kShortestErasedRun) stretchEnds_[At(runKind)].push_back(x);
+      if (runKind >= 0 && run >= kShortestErasedRun) {
+        stretchEnds_[At(runKind)].push_back(x);
+        longRuns_.AddFrom(x - run, x);
+      }
       runKind = kind;
       run = 0;
     }
     ++run;
   }
+  if (runKind >= 0 && run >= kShortestErasedRun) longRuns_.AddFrom(kEnd - run, kEnd);
   backgroundCount_ = static_cast<int>(blankBackgrounds_.size());
+  WorkOutBlanks();
   stretchEnd_.assign(1, 0);
   stretchBackground_.assign(1, 0);
   stretchKind_.assign(1, -1);
@@ -184,16 +194,10 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
   // or one and a repeat); the next cell not right; where a repeat may stop
   // (at the end of its run, or after a part of it that changes, before one
   // that is right).
-  nextBlank_.resize(At(backgroundCount_ * (kEnd + 1)));
-  nextFixable_.resize(At(backgroundCount_ * (kEnd + 1)));
-  nextUseful_.resize(At(backgroundCount_ * (kEnd + 1)));
-  blanksKnown_.assign(At(backgroundCount_), 0);
   erasePoint_.resize(At(penCount_ * (kEnd + 1)));
   erasePointKnown_.assign(At(penCount_), 0);
-  nextOther_.resize(At(backgroundCount_ * (kEnd + 1)));
   nextText_[At(kEnd)] = nextText_[At(kEnd + 1)] = -1;
   leastAhead_[At(kEnd)] = leastAhead_[At(kEnd + 1)] = 0;
-  nextDirty_[At(kEnd)] = AsColumn(kEnd);
   const bool repeats = terminal.forms.canRepeat;
   const bool bounded = bound_ < kUnreachable;
   repeatStops_.clear();
@@ -205,7 +209,6 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
     const int kind = blankKind_[at];
     const bool right = now[at] == target[at];
     if (kind >= 0) nextText_[at] = nextText_[at + 1];
-    nextDirty_[at] = right ? nextDirty_[at + 1] : AsColumn(x);
     if (x == kScreenWidth || !sameRun_[at + 1]) {
       dirtyInRun = 0;
       runEnd = x + 1;
@@ -249,9 +252,9 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
 // stretch's kind; past it, where it shows right now.
 int RowSearch::NextDirty(int stretch, int x) {
   const int end = stretch == 0 ? 0 : stretchEnd_[At(stretch)];
-  if (x >= end) return nextDirty_[At(x)];
+  if (x >= end) return dirty_.Next(x);
   const int other = NextOther(stretchKind_[At(stretch)], x);
-  return other < end ? other : nextDirty_[At(end)];
+  return other < end ? other : dirty_.Next(end);
 }
 
 // Where an erase from x in the pen's background is better started: the
@@ -266,7 +269,7 @@ int RowSearch::ErasePoint(int pen, int x) {
     const RowLooks& now = *now_;
     const RowLooks& target = *target_;
     const int kind = pens_[At(pen)].kind;
-    const auto useful = [&](int cell) { return NextUseful(kind, cell) == cell; };
+    const auto useful = [&](int cell) { return useful_[At(kind)].Has(cell); };
     const auto mustWrite = [&](int cell) {
       return blankKind_[At(cell)] < 0 && now[At(cell)] != target[At(cell)] && Writes(pen, cell);
     };
@@ -293,31 +296,17 @@ int RowSearch::ErasePoint(int pen, int x) {
   return point > x ? point : x;
 }
 
-// For the blanks of one kind, when first asked: the next cell from each
-// that must be such a blank, the next not yet right, and the next not yet
-// right worth an erase: in a run of blanks long enough to skip, or after
-// the last text to write (else passing it costs as much as writing it).
-void RowSearch::WorkOutBlanks(int kind) {
-  const RowLooks& now = *now_;
-  const RowLooks& target = *target_;
-  const auto row = At(kind * (kEnd + 1));
-  nextBlank_[row + kEnd] = nextFixable_[row + kEnd] = nextUseful_[row + kEnd] = nextOther_[row + kEnd] = AsColumn(kEnd);
-  for (int x = kScreenWidth, run = 0; x >= 1; --x) {
-    const auto at = At(x);
-    const bool blank = blankKind_[at] == kind;
-    if (!blank) {
-      run = 0;
-    } else if (run == 0) {
-      for (int cell = x; cell >= 1 && blankKind_[At(cell)] == kind; --cell) ++run;  // the whole run's length
-    }
-    const bool fixable = blank && now[at] != target[at];
-    const bool useful = fixable && (run >= kShortestErasedRun || x > lastToWrite_);
-    nextBlank_[row + at] = blank ? AsColumn(x) : nextBlank_[row + at + 1];
-    nextOther_[row + at] = blank ? nextOther_[row + at + 1] : AsColumn(x);
-    nextFixable_[row + at] = fixable ? AsColumn(x) : nextFixable_[row + at + 1];
-    nextUseful_[row + at] = useful ? AsColumn(x) : nextUseful_[row + at + 1];
+// For the blanks of each kind: the cells that must be such a blank, those
+// that must not, those that must and are not yet, and those of them worth
+// an erase: in a run of blanks long enough to skip, or after the last text
+// to write (else passing it costs as much as writing it).
+void RowSearch::WorkOutBlanks() {
+  const Columns afterText = Columns::After(lastToWrite_);
+  for (std::size_t kind = 0; kind < At(backgroundCount_); ++kind) {
+    others_[kind] = blanks_[kind].Others();
+    fixable_[kind] = blanks_[kind] & dirty_;
+    useful_[kind] = fixable_[kind] & (longRuns_ | afterText);
   }
-  blanksKnown_[At(kind)] = 1;
 }
 
 // The first cell from x that an erase in the blanks of `kind`, by a state
