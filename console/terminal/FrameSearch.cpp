@@ -530,6 +530,7 @@ bool FrameSearch::ClearingLowerBounds(int background, std::array<int, kScreenHei
                                       std::array<int, kScreenHeight + 2>& firsts, int cap) {
   const int blank = BlankLook(background);
   const ScreenBuffer& after = terminal_->after;
+  const int repeatLength = terminal_->forms.canRepeat ? 3 : kUnreachable;
   below.fill(0);
   firsts.fill(0);
   int nextRow = 0;  // the next row down with cells to put right, and its first
@@ -558,7 +559,7 @@ bool FrameSearch::ClearingLowerBounds(int background, std::array<int, kScreenHei
       }
       if (look != blank) {
         const int glyph = terminal_->costs.GlyphLength(after.Character(x, y));
-        bytes += std::min((end - x) * glyph, glyph + terminal_->LeastRepeatLength(glyph));
+        bytes += std::min((end - x) * glyph, glyph + repeatLength);
         if (last != 0 && gap != 0) bytes += std::min(gap, terminal_->AlongRow(last + 1, x, y));
         if (first == 0) first = x;
         last = end - 1;
@@ -600,6 +601,7 @@ int FrameSearch::LeastAsItStands(int y) {
 // change, or to the row's start and past what lies before the change.
 void FrameSearch::WorkOutLeastAsItStands() {
   const ScreenBuffer& after = terminal_->after;
+  const int repeatLength = terminal_->forms.canRepeat ? 3 : kUnreachable;
   std::array<int, kScreenHeight + 2> rows{};
   int above = 0;      // the row above that changes
   int aboveOut = 0;   // the first column its way out can be in
@@ -627,7 +629,7 @@ void FrameSearch::WorkOutLeastAsItStands() {
         if (first == 0) first = end;
       }
       if (first == 0) beforeFirst += (end - x) * glyph;
-      const int fix = std::min(dirty * glyph, glyph + terminal_->LeastRepeatLength(glyph));
+      const int fix = std::min(dirty * glyph, glyph + repeatLength);
       if (!IsBlankLook(look) && dirty != 0) {
         const int style = look & 0xFFF;
         if (lastStyle >= 0 && style != lastStyle) (bytes == 0 && last == 0 && above != 0 ? rows[At(above)] : bytes) += kLeastPenChange;

@@ -200,6 +200,7 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
   leastAhead_[At(kEnd)] = leastAhead_[At(kEnd + 1)] = 0;
   const bool repeats = terminal.forms.canRepeat;
   const bool bounded = bound_ < kUnreachable;
+  const int repeatLength = repeats ? 3 : kUnreachable;
   repeatStops_.clear();
   int dirtyInRun = 0;
   int runEnd = kEnd;
@@ -218,7 +219,6 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
     if (bounded && kind < 0 && !right) {
       const int glyph = glyphLength_[at];
       ++dirtyInRun;
-      const int repeatLength = terminal.LeastRepeatLength(glyph);
       leastAhead_[at] += std::min(dirtyInRun * glyph, glyph + repeatLength) -
                          std::min((dirtyInRun - 1) * glyph, glyph + repeatLength);
     }

@@ -43,12 +43,6 @@ struct SearchTerminal {
                      toX + originX, toY + originY);
   }
 
-  // The least a repeat of a glyph of `glyphLength` bytes takes ("CSI b"),
-  // kUnreachable where it cannot be repeated.
-  int LeastRepeatLength(int glyphLength) const {
-    return forms.canRepeat && (glyphLength == 1 || forms.canRepeatMultibyte) ? 3 : kUnreachable;
-  }
-
   // The erase of the cells from x up to `end` in `background`: its length,
   // kUnreachable where there is none. Erasing to the row's end erases the
   // black right of the screen too, which only that colour may do.
