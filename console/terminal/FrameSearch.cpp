@@ -24,8 +24,6 @@ constexpr int kLargeChange = 2 * kScreenWidth;
 constexpr int kLooseness = 7;
 // The frame's text styles tried as the pen to clear in.
 constexpr std::size_t kClearingTextStyles = 1;
-// The least any change of pen takes: "CSI m".
-constexpr int kLeastPenChange = 3;
 
 std::size_t At(int index) { return static_cast<std::size_t>(index); }
 
@@ -523,9 +521,8 @@ std::size_t FrameSearch::LeastClearedIndex(int background) const {
 // The least the rows from each one down cost once cleared in `background`:
 // the cells the clear leaves wrong (a run of one character costing as a
 // character and its repeat), the way past the blanks between them
-// (rewritten or skipped), a change of pen between text of one style and
-// the next text, of another, and the moves from each row with cells to
-// put right to the next, which start after the last of them.
+// (rewritten or skipped), and the moves from each row with cells to put
+// right to the next, which start after the last of them.
 bool FrameSearch::ClearingLowerBounds(int background, std::array<int, kScreenHeight + 2>& below,
                                       std::array<int, kScreenHeight + 2>& firsts, int cap) {
   const int blank = BlankLook(background);
@@ -535,7 +532,6 @@ bool FrameSearch::ClearingLowerBounds(int background, std::array<int, kScreenHei
   firsts.fill(0);
   int nextRow = 0;  // the next row down with cells to put right, and its first
   int nextFirst = 0;
-  int nextStyle = -1;  // the style of the next text down, -1 for none
   const int cheapestStart = static_cast<int>(std::min(kClearScreen.size(), kEraseBelow.size()));
   for (int y = kScreenHeight; y >= 1; --y) {
     // The rows below already cost as much as `cap`: so would any clear above.
@@ -545,18 +541,10 @@ bool FrameSearch::ClearingLowerBounds(int background, std::array<int, kScreenHei
     int first = 0;
     int last = 0;
     int gap = 0;  // the bytes of the blanks since the last cell to put right
-    int firstStyle = -1;  // of the row's text, the first and the last so far
-    int lastStyle = -1;
     for (int x = 1; x <= kScreenWidth;) {
       const int look = target[At(x)];
       int end = x + 1;
       while (end <= kScreenWidth && target[At(end)] == look && after.Character(end, y) == after.Character(x, y)) ++end;
-      if (!IsBlankLook(look)) {
-        const int style = look & 0xFFF;
-        if (lastStyle >= 0 && style != lastStyle) bytes += kLeastPenChange;
-        if (firstStyle < 0) firstStyle = style;
-        lastStyle = style;
-      }
       if (look != blank) {
         const int glyph = terminal_->costs.GlyphLength(after.Character(x, y));
         bytes += std::min((end - x) * glyph, glyph + repeatLength);
@@ -569,8 +557,6 @@ bool FrameSearch::ClearingLowerBounds(int background, std::array<int, kScreenHei
       }
       x = end;
     }
-    if (lastStyle >= 0 && nextStyle >= 0 && lastStyle != nextStyle) bytes += kLeastPenChange;
-    if (firstStyle >= 0) nextStyle = firstStyle;
     below[At(y)] = below[At(y + 1)] + bytes;
     firsts[At(y)] = first;
     if (first == 0) continue;
@@ -592,9 +578,7 @@ int FrameSearch::LeastAsItStands(int y) {
 
 // For each row that changes: in each run of one character and look with
 // text not yet right, at least a character for each such cell or one and
-// a repeat; a change of pen between such text of one style and the next
-// (counted in the row of the first); the way past the runs between
-// (rewritten or skipped); the
+// a repeat; the way past the runs between (rewritten or skipped); the
 // blanks not yet right before the first and after the last (written, or
 // at least one erase); and the way in from the row above that changes,
 // whose way out lies after the last text it writes: a move to the first
@@ -605,7 +589,6 @@ void FrameSearch::WorkOutLeastAsItStands() {
   std::array<int, kScreenHeight + 2> rows{};
   int above = 0;      // the row above that changes
   int aboveOut = 0;   // the first column its way out can be in
-  int lastStyle = -1;  // the style of the last text to write so far
   for (int y = 1; y <= kScreenHeight; ++y) {
     if (Dirty(y) == 0) continue;
     const RowLooks& now = Now(y);
@@ -630,11 +613,6 @@ void FrameSearch::WorkOutLeastAsItStands() {
       }
       if (first == 0) beforeFirst += (end - x) * glyph;
       const int fix = std::min(dirty * glyph, glyph + repeatLength);
-      if (!IsBlankLook(look) && dirty != 0) {
-        const int style = look & 0xFFF;
-        if (lastStyle >= 0 && style != lastStyle) (bytes == 0 && last == 0 && above != 0 ? rows[At(above)] : bytes) += kLeastPenChange;
-        lastStyle = style;
-      }
       if (IsBlankLook(look) || dirty == 0) {
         between += (end - x) * glyph;
         (last == 0 ? blanks : blanksBetween) += fix;
