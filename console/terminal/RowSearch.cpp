@@ -110,6 +110,8 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
   int runKind = -1;  // the blanks' kind of the cells just before, and how many
   int run = 0;
   const std::uint8_t* cell = terminal.after.CellPointer(1, y_);
+  int before = -1;  // the character and look of the cell before
+  int beforeLook = kUnknownLook;
   for (int x = 1; x <= kScreenWidth; ++x, cell += kBytesPerCell) {
     const auto at = At(x);
     const std::uint8_t character = *cell;
@@ -117,7 +119,9 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
     glyphLength_[at] = static_cast<std::uint8_t>(costs.GlyphLength(character));
     const bool lineDrawing = costs.GlyphInLineDrawing(character);
     const int look = target[at];
-    sameRun_[at] = x > 1 && character == character_[at - 1] && look == target[at - 1];
+    sameRun_[at] = character == before && look == beforeLook;
+    before = character;
+    beforeLook = look;
     int kind = -1;
     if (IsBlankLook(look)) {
       const int background = BackgroundOfBlank(look);
@@ -199,6 +203,7 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
   nextText_[At(kEnd)] = nextText_[At(kEnd + 1)] = -1;
   leastAhead_[At(kEnd)] = leastAhead_[At(kEnd + 1)] = 0;
   const bool repeats = terminal.forms.canRepeat;
+  const bool repeatsMultibyte = terminal.forms.canRepeatMultibyte;
   const bool bounded = bound_ < kUnreachable;
   const int repeatLength = repeats ? 3 : kUnreachable;
   repeatStops_.clear();
@@ -223,7 +228,7 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
                          std::min((dirtyInRun - 1) * glyph, glyph + repeatLength);
     }
     repeatRunEnd_[at] = 0;
-    if (!repeats || runEnd - x < 2 || (glyphLength_[at] > 1 && !terminal.forms.canRepeatMultibyte)) continue;
+    if (!repeats || runEnd - x < 2 || (glyphLength_[at] > 1 && !repeatsMultibyte)) continue;
     repeatRunEnd_[at] = AsColumn(runEnd);
     repeatStopFirst_[at] = runStops;
     repeatStopLast_[at] = static_cast<int>(repeatStops_.size());
