@@ -355,9 +355,11 @@ const Entry* FrameSearch::ClearBelowFrom(int y, int pen, int leastBelow, const s
 }
 
 // Whether `ways` are `earlier`'s, one for one, in the same places and
-// pens, each dearer by `shift` (less than nothing): from there on a search
-// finds what the earlier one found, `shift` dearer, as the bounds leave
-// out only ways that cannot beat what is known.
+// pens, each dearer by `shift` (a cheaper way costs less than nothing):
+// from there on the same cells cost the same from the same places, so a
+// search finds what the earlier one found, `shift` dearer. The earlier
+// one was bounded by nothing, the later one only by what is known; what
+// it would leave out cannot beat that.
 bool FrameSearch::Follows(const std::vector<Entry>& earlier, const std::vector<Entry>& ways, int& shift) {
   if (earlier.size() != ways.size() || ways.empty()) return false;
   shift = ways.front().cost - earlier.front().cost;
