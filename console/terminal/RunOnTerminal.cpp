@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "console/terminal/UnusedStack.h"
+
 namespace console {
 
 int RunOnTerminal(const char* programName, const std::function<void(Console&, TerminalDevice&)>& program) {
@@ -11,6 +13,8 @@ int RunOnTerminal(const char* programName, const std::function<void(Console&, Te
     std::fprintf(stderr, "%s: %s\n", programName, error.c_str());
     return 1;
   }
+  // Opening the terminal was the deepest the stack goes.
+  GiveBackUnusedStack();
   Console console(*device);
   try {
     program(console, *device);

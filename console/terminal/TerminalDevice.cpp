@@ -410,12 +410,13 @@ void TerminalDevice::Present(const ScreenBuffer& screen, int cursorX, int cursor
   // time. On a slow line every frame waits for them: the line is carrying
   // the questions anyway, and the baseline's frame would cost it several
   // times the bytes.
-  if (probe_) AwaitProbe(SlowLineSpeed() > 0 ? probeDeadline_ : probeStart_ + kFirstFrameWait);
+  lineSpeed_ = SlowLineSpeed();
+  if (probe_) AwaitProbe(lineSpeed_ > 0 ? probeDeadline_ : probeStart_ + kFirstFrameWait);
   repaintForForms_ = false;
   frameUnsent_ = true;
   newFrame_ = true;
-  if (SlowLineSpeed() == 0) WriteFrame();
-  else WritePieces();
+  if (lineSpeed_ == 0) WriteFrame();
+  else SendPieces();
 }
 
 void TerminalDevice::ForgetShown() {
@@ -443,17 +444,22 @@ void TerminalDevice::WriteOutput() {
     ForgetShown();
     frameUnsent_ = false;
   }
-  if (const int speed = SlowLineSpeed(); speed > 0) {
+  if (lineSpeed_ > 0) {
     // Ten bits a byte on the line: eight, a start and a stop bit.
-    const auto sending = std::chrono::microseconds(static_cast<long long>(output_.size()) * 10 * 1000000 / speed);
+    const auto sending = std::chrono::microseconds(static_cast<long long>(output_.size()) * 10 * 1000000 / lineSpeed_);
     lineFreeAt_ = std::max(lineFreeAt_, Clock::now()) + sending;
   }
 }
 
 void TerminalDevice::WritePieces() {
   if (!FrameUnsent()) return;
-  const int speed = SlowLineSpeed();
-  if (speed == 0) return WriteFrame();  // the line has become fast meanwhile
+  lineSpeed_ = SlowLineSpeed();
+  if (lineSpeed_ == 0) return WriteFrame();  // the line has become fast meanwhile
+  SendPieces();
+}
+
+void TerminalDevice::SendPieces() {
+  const int speed = lineSpeed_;
   if (!pieces_) pieces_ = std::make_unique<FramePieces>();  // what was sent before is unknown to it
   while (FrameUnsent() && LineFreeAt(speed) <= Clock::now() + kPieceLead) {
     // What the line carries in a piece's time, ten bits a byte.
@@ -525,28 +531,30 @@ bool TerminalDevice::BreakRequested() {
   // A cheap look at the input while drawing, at most every few milliseconds.
   const auto now = Clock::now();
   if (now - lastInputCheck_ < kInputCheckInterval) return false;
-  lastInputCheck_ = now;
   TakeInputBytes();
   return breakPending_;
 }
 
-void TerminalDevice::TakeInputBytes() {
+void TerminalDevice::TakeInputBytes(bool ready) {
+  lastInputCheck_ = Clock::now();
   const unsigned char breakKey = ControlKey(saved_, VINTR);
   const unsigned char suspendKey = ControlKey(saved_, VSUSP);
   const unsigned char quitKey = ControlKey(saved_, VQUIT);
   char buffer[4096];
   // A few buffers at a time: input that never stops (a stuck key over a
   // fast link) is taken in steps between frames, not held without bound.
-  for (int reads = 0; reads < kReadsPerTake; ++reads) {
-    pollfd input{STDIN_FILENO, POLLIN, 0};
-    const int ready = poll(&input, 1, 0);
-    if (ready < 0 && errno == EINTR) continue;
-    if (ready <= 0) return;
-    if ((input.revents & POLLIN) == 0) {
-      // The terminal has gone (its window closed): end as on a hangup,
-      // whatever the signal mask says of SIGHUP.
-      if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) terminal_signals::EndAsSignal(SIGHUP);
-      return;
+  for (int reads = 0; reads < kReadsPerTake; ++reads, ready = false) {
+    if (!ready) {
+      pollfd input{STDIN_FILENO, POLLIN, 0};
+      const int polled = poll(&input, 1, 0);
+      if (polled < 0 && errno == EINTR) continue;
+      if (polled <= 0) return;
+      if ((input.revents & POLLIN) == 0) {
+        // The terminal has gone (its window closed): end as on a hangup,
+        // whatever the signal mask says of SIGHUP.
+        if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) terminal_signals::EndAsSignal(SIGHUP);
+        return;
+      }
     }
     const ssize_t n = read(STDIN_FILENO, buffer, sizeof buffer);
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
@@ -569,17 +577,20 @@ void TerminalDevice::TakeInputBytes() {
     // Byte 3 is the break key even where the settings give it no job.
     const auto breaks = std::erase_if(readAhead_, [](const InputEvent& e) { return e.kind == InputEvent::Kind::kBreak; });
     if (breaks > 0) breakPending_ = true;
+    // A read that left room in the buffer took all there was.
+    if (static_cast<std::size_t>(n) < sizeof buffer) return;
   }
 }
 
 void TerminalDevice::ReadInput(std::vector<InputEvent>& events, bool wait) {
+  bool inputReady = false;  // the wait below found bytes to read
   for (;;) {
     if (terminal_signals::TakeBreak()) breakPending_ = true;  // a SIGINT from outside
     if (terminal_signals::TakeSuspend()) suspendPending_ = true;
     if (terminal_signals::TakeContinue()) Repaint();
     if (terminal_signals::TakeResize()) CheckSize(true);
 
-    TakeInputBytes();
+    TakeInputBytes(std::exchange(inputReady, false));
     if (probe_ && Clock::now() >= probeDeadline_) EndProbe();
     if (repaintForForms_) Repaint();
     if (breakPending_) {
@@ -623,6 +634,7 @@ void TerminalDevice::ReadInput(std::vector<InputEvent>& events, bool wait) {
     }
     const int ready = poll(waits, 2, timeout);
     if (ready > 0 && (waits[1].revents & POLLIN) != 0) terminal_signals::DrainWake();
+    inputReady = ready > 0 && (waits[0].revents & POLLIN) != 0;
   }
 }
 

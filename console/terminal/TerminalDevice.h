@@ -93,13 +93,15 @@ class TerminalDevice final : public ConsoleDevice {
   void Repaint();
   // Reads and decodes whatever bytes are ready: keys into readAhead_, the
   // break and suspend keys into their flags; the quit key ends us here.
-  void TakeInputBytes();
+  // `ready`: a wait has just found bytes to read, so there is no need to look.
+  void TakeInputBytes(bool ready = false);
   // Writes to the terminal; false when the bytes did not all go out: the
   // terminal took nothing for too long, or a break came while it took
   // nothing (its keys are read meanwhile).
   bool WriteAll(std::string_view bytes);
   // On a slow line: its speed in bits a second; 0 on a fast one, where
-  // frames are written whole.
+  // frames are written whole. Read once a frame (lineSpeed_), since any
+  // program may set the line's speed at any time.
   int SlowLineSpeed() const;
   // When the bytes already written will have left a line of `speed`.
   std::chrono::steady_clock::time_point LineFreeAt(int speed);
@@ -118,6 +120,8 @@ class TerminalDevice final : public ConsoleDevice {
   // line is busy or the frame is out. On a fast line, writes what is left
   // whole.
   void WritePieces();
+  // The same on a line known to be slow (lineSpeed_).
+  void SendPieces();
   // Waits until `until`, writing pieces of the frame meanwhile.
   void PauseUntil(std::chrono::steady_clock::time_point until);
 
@@ -127,7 +131,7 @@ class TerminalDevice final : public ConsoleDevice {
   KeyDecoder decoder_;
   using Clock = std::chrono::steady_clock;
   Clock::time_point pendingSince_;    // when the decoder's unfinished sequence began
-  Clock::time_point lastInputCheck_;  // the last look for a break while drawing
+  Clock::time_point lastInputCheck_;  // the last look at the input, for a break while drawing
   int escapeTimeoutMs_;
   bool linuxConsole_;      // the Linux console itself: its speaker is ours
   TerminalFamily family_;  // which resets it reads
@@ -166,6 +170,7 @@ class TerminalDevice final : public ConsoleDevice {
   std::unique_ptr<FramePieces> pieces_;
   bool newFrame_ = false;  // no piece of the frame presented last has been written
   Clock::time_point lineFreeAt_;  // when what was written will have left
+  int lineSpeed_ = 0;  // SlowLineSpeed() as last read: at the frame presented last, or when its pieces went on
   std::optional<bool> pseudoTerminal_;  // whether the terminal tells its line's queue, once known
   std::string enterSequence_;
   std::string restoreSequence_;   // for the end: the old size asked back too
