@@ -55,13 +55,16 @@ class TempDisk : public testing_support::TempDirectory {
 // Settings that skip the first-start colour setup: white on black.
 inline constexpr std::string_view kWhiteOnBlackSettings = "N\r\n0\r\n15\r\n";
 
-// The menu started inside `disk`, as the run command starts it.
-inline PtyTerminal::Options ShelfOptions(const TempDisk& disk) {
+// One of the disk's programs started inside `disk`, as the menu starts it.
+inline PtyTerminal::Options ProgramOptions(const TempDisk& disk, std::string_view program) {
   PtyTerminal::Options options;
-  options.command = {disk.Path() + "/shelf"};
+  options.command = {disk.PathOf(std::string(program))};
   options.directory = disk.Path();
   return options;
 }
+
+// The menu started inside `disk`, as the run command starts it.
+inline PtyTerminal::Options ShelfOptions(const TempDisk& disk) { return ProgramOptions(disk, "shelf"); }
 
 // Esc, then y once the question shows (typed together they would be
 // Alt+Y); false when the question did not show.

@@ -47,9 +47,7 @@ TEST_P(EndingSignals, EveryProgramGivesTheTerminalBackAndEndsAsTheSignalWould) {
     SCOPED_TRACE(std::string(program.name) + ", SIG" + GetParam().name);
     TempDisk disk({program.name});
     disk.Write("Lyrix.INI", kWhiteOnBlackSettings);
-    PtyTerminal::Options options;
-    options.command = {disk.PathOf(program.name)};
-    options.directory = disk.Path();
+    PtyTerminal::Options options = ProgramOptions(disk, program.name);
     PtyTerminal terminal(options);
     ASSERT_TRUE(terminal.WaitForText(program.row, program.text));
     kill(terminal.Pid(), signal);

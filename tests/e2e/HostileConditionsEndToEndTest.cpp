@@ -110,9 +110,7 @@ TEST(BlockedOutput, ABreakEndsTheProgramAndTheRestoreReachesTheTerminal) {
     SCOPED_TRACE(c.name);
     TempDisk disk({c.program});
     disk.Write("Lyrix.INI", kWhiteOnBlackSettings);
-    PtyTerminal::Options options;
-    options.command = {disk.PathOf(c.program)};
-    options.directory = disk.Path();
+    PtyTerminal::Options options = ProgramOptions(disk, c.program);
     PtyTerminal terminal(options);
     ASSERT_TRUE(terminal.WaitForText(c.row, c.text));
     if (c.stopOutput) terminal.StopOutput(true);
@@ -139,9 +137,7 @@ TEST(BlockedOutput, AStormOfReportsWhileTheTerminalTakesNothingEndsWithTheTermin
   for (const bool stopOutput : {false, true}) {
     SCOPED_TRACE(stopOutput ? "output stopped" : "output queue full");
     TempDisk disk({"Ombrela"});
-    PtyTerminal::Options options;
-    options.command = {disk.PathOf("Ombrela")};
-    options.directory = disk.Path();
+    PtyTerminal::Options options = ProgramOptions(disk, "Ombrela");
     PtyTerminal terminal(options);
     ASSERT_TRUE(terminal.WaitForText(1, "OMBRELA - an EGA experiment"));
     if (stopOutput) terminal.StopOutput(true);

@@ -38,9 +38,7 @@ TEST(SignalBursts, AnyBurstOfEndingSignalsGivesTheTerminalBack) {
         SCOPED_TRACE(std::string(program.name) + ", " + burst.name + ", try " + std::to_string(attempt + 1));
         TempDisk disk({program.name});
         disk.Write("Lyrix.INI", kWhiteOnBlackSettings);
-        PtyTerminal::Options options;
-        options.command = {disk.PathOf(program.name)};
-        options.directory = disk.Path();
+        PtyTerminal::Options options = ProgramOptions(disk, program.name);
         PtyTerminal terminal(options);
         ASSERT_TRUE(terminal.WaitForText(program.row, program.text));
         // Sent again and again for a few milliseconds, so that some land

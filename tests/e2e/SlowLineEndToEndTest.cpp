@@ -12,9 +12,7 @@ namespace e2e {
 namespace {
 
 PtyTerminal::Options ViewerOptions(const TempDisk& disk, int lineSpeed) {
-  PtyTerminal::Options options;
-  options.command = {disk.PathOf("Sela")};
-  options.directory = disk.Path();
+  PtyTerminal::Options options = ProgramOptions(disk, "Sela");
   options.lineSpeed = lineSpeed;
   return options;
 }

@@ -87,20 +87,26 @@ async function holdTouchKey(disk, key, done) {
   await disk.page.touchscreen.touchEnd();
 }
 
+const PHONE = { width: 360, height: 640, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+
+// The disk opened in `viewport`, at the colour setup with its touch keys
+// showing: the first touch shows them where the browser did not say at once
+// that the pointer is a finger.
+async function openWithTouchKeys(t, viewport) {
+  const disk = await DiskPage.open(t, { beforeNavigation: (page) => page.setViewport(viewport) });
+  await disk.waitForScreen(setupQuestionShown, 'the colour setup');
+  if (await disk.page.$eval('#touch-keys', (keys) => keys.hidden)) await tapCell(disk, 40, 2);
+  await disk.page.waitForSelector('#touch-keys', { visible: true, timeout: 5000 });
+  return disk;
+}
+
 const secondPageOfAldoria = (s) => s.showsAt(8, 2, 'ALDORIA') && !s.showsAt(31, 24, 'F1 - HELP');
 
 for (const device of DEVICES) {
   test(`${device.name} (${device.width} x ${device.height} at ${device.ratio}): everything inside, every function by touch`, async (t) => {
-    const disk = await DiskPage.open(t, {
-      beforeNavigation: (page) => page.setViewport({
-        width: device.width, height: device.height, deviceScaleFactor: device.ratio, isMobile: device.mobile, hasTouch: true,
-      }),
+    const disk = await openWithTouchKeys(t, {
+      width: device.width, height: device.height, deviceScaleFactor: device.ratio, isMobile: device.mobile, hasTouch: true,
     });
-    await disk.waitForScreen(setupQuestionShown, 'the colour setup');
-    // The first touch shows the keys where the browser did not say at once
-    // that the pointer is a finger.
-    if (await disk.page.$eval('#touch-keys', (keys) => keys.hidden)) await tapCell(disk, 40, 2);
-    await disk.page.waitForSelector('#touch-keys', { visible: true, timeout: 5000 });
     await assertEverythingInside(disk, 'the setup');
     const setupKeys = await disk.page.$$eval('#touch-keys button[data-key]', (buttons) => buttons.slice(0, 2).map((b) => b.dataset.key));
     assert.deepEqual(setupKeys, ['y', 'N'], 'the setup\'s own keys come first');
@@ -140,9 +146,7 @@ for (const device of DEVICES) {
 }
 
 test('a swipe to the left turns the page as Space does', async (t) => {
-  const disk = await DiskPage.open(t, {
-    beforeNavigation: (page) => page.setViewport({ width: 360, height: 640, deviceScaleFactor: 3, isMobile: true, hasTouch: true }),
-  });
+  const disk = await DiskPage.open(t, { beforeNavigation: (page) => page.setViewport(PHONE) });
   await disk.waitForScreen(setupQuestionShown, 'the colour setup');
   await disk.press('n');
   await disk.waitForMenu();
@@ -161,11 +165,7 @@ test('a swipe to the left turns the page as Space does', async (t) => {
 });
 
 test('help, the notice, the pager key bar and the colour setup by touch alone', async (t) => {
-  const disk = await DiskPage.open(t, {
-    beforeNavigation: (page) => page.setViewport({ width: 360, height: 640, deviceScaleFactor: 3, isMobile: true, hasTouch: true }),
-  });
-  await disk.waitForScreen(setupQuestionShown, 'the colour setup');
-  if (await disk.page.$eval('#touch-keys', (keys) => keys.hidden)) await tapCell(disk, 40, 2);
+  const disk = await openWithTouchKeys(t, PHONE);
   await disk.page.tap(touchKey('N'));
   await disk.waitForMenu();
 
@@ -225,12 +225,7 @@ function captionsInPage() {
 for (const width of [320, 360, 412, 768]) {
   test(`at ${width} px wide the touch keys' captions fit whole words on at most two lines`, async (t) => {
     const height = Math.round(width * 16 / 9);
-    const disk = await DiskPage.open(t, {
-      beforeNavigation: (page) => page.setViewport({ width, height, deviceScaleFactor: 3, isMobile: true, hasTouch: true }),
-    });
-    await disk.waitForScreen(setupQuestionShown, 'the colour setup');
-    if (await disk.page.$eval('#touch-keys', (keys) => keys.hidden)) await tapCell(disk, 40, 2);
-    await disk.page.waitForSelector('#touch-keys', { visible: true, timeout: 5000 });
+    const disk = await openWithTouchKeys(t, { ...PHONE, width, height });
     const screens = [
       ['the setup', async () => {}],
       ['the colour choice', async () => {
@@ -257,12 +252,7 @@ for (const width of [320, 360, 412, 768]) {
 }
 
 test('a keyboard on a tablet hides the touch keys without making the screen smaller', async (t) => {
-  const disk = await DiskPage.open(t, {
-    beforeNavigation: (page) => page.setViewport({ width: 1024, height: 768, deviceScaleFactor: 2, isMobile: true, hasTouch: true }),
-  });
-  await disk.waitForScreen(setupQuestionShown, 'the colour setup');
-  if (await disk.page.$eval('#touch-keys', (keys) => keys.hidden)) await tapCell(disk, 40, 2);
-  await disk.page.waitForSelector('#touch-keys', { visible: true, timeout: 5000 });
+  const disk = await openWithTouchKeys(t, { width: 1024, height: 768, deviceScaleFactor: 2, isMobile: true, hasTouch: true });
   const withKeys = await disk.page.$eval('#screen', (canvas) => canvas.getBoundingClientRect().width);
   await disk.press('n');
   await disk.waitForMenu();
@@ -273,11 +263,7 @@ test('a keyboard on a tablet hides the touch keys without making the screen smal
 });
 
 test('the break key asks for a long press, and after the end a touch anywhere starts the disk again', async (t) => {
-  const disk = await DiskPage.open(t, {
-    beforeNavigation: (page) => page.setViewport({ width: 360, height: 640, deviceScaleFactor: 3, isMobile: true, hasTouch: true }),
-  });
-  await disk.waitForScreen(setupQuestionShown, 'the colour setup');
-  if (await disk.page.$eval('#touch-keys', (keys) => keys.hidden)) await tapCell(disk, 40, 2);
+  const disk = await openWithTouchKeys(t, PHONE);
   await disk.page.tap(touchKey('N'));
   await disk.waitForMenu();
   // A tap says to hold the key, and the menu stays.
