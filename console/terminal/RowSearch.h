@@ -19,6 +19,7 @@ using RowLooks = std::array<int, kEnd + 1>;
 // column on is found at once.
 class Columns {
  public:
+  Columns() = default;
   void Add(int x) { words_[Word(x)] |= Bit(x); }
   void AddFrom(int from, int to) {  // the columns from `from` up to `to`
     for (int x = from; x < to; ++x) Add(x);
@@ -51,9 +52,6 @@ class Columns {
   // Columns 1 to 80.
   static constexpr std::array<std::uint64_t, 2> kRow{~std::uint64_t{1}, (std::uint64_t{1} << (kEnd - 64)) - 1};
   std::array<std::uint64_t, 2> words_{};
-
- public:
-  Columns() = default;
 };
 
 // The fewest bytes through one row: a shortest path over states of the
