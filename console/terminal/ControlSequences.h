@@ -47,8 +47,10 @@ int StyleChangeLength(ColourDepth depth, const std::optional<Style>& from, const
 // characters (X), a repeat (b), the relative moves.
 void AppendWithCount(std::string& out, int count, char final);
 inline int DecimalDigits(int number) {
-  int digits = 1;
-  for (; number >= 10; number /= 10) ++digits;
+  if (number < 10) return 1;
+  if (number < 100) return 2;
+  int digits = 3;
+  for (number /= 1000; number > 0; number /= 10) ++digits;
   return digits;
 }
 inline int WithCountLength(int count) { return 3 + (count == 1 ? 0 : DecimalDigits(count)); }

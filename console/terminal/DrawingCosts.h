@@ -72,7 +72,9 @@ class DrawingCosts {
   int PenChangeLength(const Pen& from, const Pen& to) const;
   int PenChangeLength(int fromKey, int toKey) const {
     const int key = fromKey << 14 | toKey;
-    PenChange& known = penChanges_[static_cast<std::size_t>((fromKey * 31 + toKey) & (kPenChangesKept - 1))];
+    // Fibonacci hashing: the pens of a frame differ in few bits, which a
+    // plain sum would crowd into few places.
+    PenChange& known = penChanges_[static_cast<std::uint32_t>(key) * 2654435761u >> (32 - kPenChangeBits)];
     if (known.key != key) known = {key, PenChangeLength(Pen::OfKey(fromKey), Pen::OfKey(toKey))};
     return known.cost;
   }
@@ -94,7 +96,8 @@ class DrawingCosts {
     int key = -1;
     int cost = 0;
   };
-  static constexpr int kPenChangesKept = 128;
+  static constexpr int kPenChangeBits = 7;
+  static constexpr int kPenChangesKept = 1 << kPenChangeBits;
   mutable std::array<PenChange, kPenChangesKept> penChanges_{};
 };
 

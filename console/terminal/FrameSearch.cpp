@@ -50,14 +50,15 @@ const RowLooks& FrameSearch::Target(int y) {
 }
 
 const RowLooks& FrameSearch::Now(int y) {
-  if (nowRow_ != y) {
+  RowLooks& looks = now_[At(y)];
+  if (!nowKnown_[At(y)]) {
     for (int x = 1; x <= kScreenWidth; ++x) {
-      now_[At(x)] = shown_ ? terminal_->costs.LookOf(shown_->Character(x, y), shown_->Attribute(x, y)) : kUnknownLook;
+      looks[At(x)] = shown_ ? terminal_->costs.LookOf(shown_->Character(x, y), shown_->Attribute(x, y)) : kUnknownLook;
     }
-    now_[At(kEnd)] = kUnknownLook;
-    nowRow_ = y;
+    looks[At(kEnd)] = kUnknownLook;
+    nowKnown_[At(y)] = true;
   }
-  return now_;
+  return looks;
 }
 
 // The cells of row y that do not show right; a row whose cells are the
@@ -78,17 +79,17 @@ int FrameSearch::Dirty(int y) {
   return dirty;
 }
 
-const std::array<int, 9>& FrameSearch::BlankCounts(int y) {
-  std::array<int, 9>& counts = blankCounts_[At(y)];
-  if (!blanksCounted_[At(y)]) {
-    counts.fill(0);
-    const RowLooks& target = Target(y);
+const std::array<int, 9>& FrameSearch::BlanksFrom(int y) {
+  for (; blanksFromRow_ > y; --blanksFromRow_) {
+    const int row = blanksFromRow_ - 1;
+    std::array<int, 9>& counts = blanksFrom_[At(row)];
+    counts = blanksFrom_[At(row + 1)];
+    const RowLooks& target = Target(row);
     for (int x = 1; x <= kScreenWidth; ++x) {
       if (IsBlankLook(target[At(x)])) ++counts[At(BackgroundOfBlank(target[At(x)]) + 1)];
     }
-    blanksCounted_[At(y)] = true;
   }
-  return counts;
+  return blanksFrom_[At(y)];
 }
 
 // ---------------------------------------------------------------------------
@@ -101,8 +102,9 @@ Entry FrameSearch::Draw(const SearchTerminal& terminal, const ScreenBuffer* show
   cursorX_ = cursorX;
   cursorY_ = cursorY;
   targetKnown_.fill(false);
-  nowRow_ = 0;
-  blanksCounted_.fill(false);
+  nowKnown_.fill(false);
+  blanksFrom_[At(kScreenHeight + 1)].fill(0);
+  blanksFromRow_ = kScreenHeight + 1;
   dirty_.fill(-1);
   leastAsItStands_.fill(-1);
   textStylesCounted_.fill(false);
@@ -225,6 +227,8 @@ bool FrameSearch::WorkOutLeastCleared(int cap) {
   leastCleared_.resize(backgrounds_.size());
   firstCleared_.resize(backgrounds_.size());
   clearedEntering_.resize(backgrounds_.size());
+  clearedUnbounded_.assign(backgrounds_.size(), false);
+  clearedEnds_.resize(backgrounds_.size());
   for (auto& rows : clearedEntering_) {
     for (auto& ways : rows) ways.clear();
   }
@@ -271,6 +275,18 @@ void FrameSearch::Cleared(int background, const Entry& start, int from, int to) 
   // a later one from rows below takes only the ways in it cannot match.
   std::array<std::vector<Entry>, kScreenHeight + 2>& earlier = clearedEntering_[index];
   const bool first = from == 1;
+  if (first) clearedUnbounded_[index] = bestCost_ >= kUnreachable;
+  // Below the last row a later search clears from, its ways may follow
+  // the first search's.
+  int lastClearBelow = 0;
+  for (int y = std::max(from, 2); !first && y <= to; ++y) {
+    if (!ClearsBelow(y)) continue;
+    ClearingPens(entering_[At(y)], background, pens_);
+    for (const int pen : pens_) {
+      int cost = 0;
+      if (ClearBelowFrom(y, pen, least[At(y)], earlier[At(y)], false, cost) != nullptr) lastClearBelow = y;
+    }
+  }
   clearing_.clear();
   if (from == 1 && (WorthClearing(1) || shown_ == nullptr)) {
     starting_.assign(1, start);
@@ -283,33 +299,93 @@ void FrameSearch::Cleared(int background, const Entry& start, int from, int to) 
     }
   }
   for (int y = 1; y <= kScreenHeight; ++y) {
-    if (y >= std::max(from, 2) && y <= to && shown_ != nullptr && WorthClearing(y)) {
-      const std::vector<Entry>& above = entering_[At(y)];
-      ClearingPens(above, background, pens_);
+    if (y >= std::max(from, 2) && y <= to && ClearsBelow(y)) {
+      ClearingPens(entering_[At(y)], background, pens_);
       for (const int pen : pens_) {
-        const Entry* cheapest = nullptr;
-        int cheapestCost = kUnreachable;
-        for (const Entry& entry : above) {
-          const int cost = entry.cost + terminal.MoveLength(entry.x, entry.y, 1, y) +
-                           terminal.costs.PenChangeLength(entry.pen, pen) + static_cast<int>(kEraseBelow.size());
-          if (cost < cheapestCost) {
-            cheapest = &entry;
-            cheapestCost = cost;
-          }
-        }
-        if (cheapest == nullptr || cheapestCost + least[At(y)] >= bestCost_) continue;  // cannot beat what is known
-        if (!first && ReachedBefore(earlier[At(y)], y, pen, cheapestCost)) continue;
+        int cost = 0;
+        const Entry* cheapest = ClearBelowFrom(y, pen, least[At(y)], earlier[At(y)], first, cost);
+        if (cheapest == nullptr) continue;
         int step = trail_.Move(cheapest->trail, cheapest->x, cheapest->y, 1, y);
         step = trail_.PenChange(step, cheapest->pen, pen);
-        clearing_.push_back({1, y, pen, cheapestCost, trail_.Add(step, {-1, Trail::Kind::kClearBelow})});
+        clearing_.push_back({1, y, pen, cost, trail_.Add(step, {-1, Trail::Kind::kClearBelow})});
       }
     }
-    if (first) earlier[At(y)] = clearing_;
+    if (first) {
+      earlier[At(y)] = clearing_;
+    } else {
+      DropMatched(earlier[At(y)], clearing_);
+      if (y > lastClearBelow && clearedUnbounded_[index]) {
+        if (clearing_.empty()) return;  // nothing joins below
+        int shift = 0;
+        if (Follows(earlier[At(y)], clearing_, shift)) {
+          return ConsiderFollowing(earlier[At(y)], clearing_, clearedEnds_[index], shift);
+        }
+      }
+    }
     if (clearing_.empty()) continue;
     const int bound = bestCost_ >= kUnreachable ? kUnreachable : bestCost_ - least[At(y + 1)];
     SearchRow(y, cleared_, Aim(y, &clearedFirst), bound, clearing_);
   }
+  if (first) clearedEnds_[index] = clearing_;
   Consider(clearing_, true);
+}
+
+bool FrameSearch::ClearsBelow(int y) const { return shown_ != nullptr && WorthClearing(y); }
+
+// The cheapest of the ways into row y to its start in `pen`, everything
+// from there down erased, and what that costs; nullptr where it cannot
+// beat what is known, or, in a later search, where the first one's ways
+// into the row get there for no more.
+const Entry* FrameSearch::ClearBelowFrom(int y, int pen, int leastBelow, const std::vector<Entry>& earlier, bool first,
+                                         int& cost) const {
+  const SearchTerminal& terminal = *terminal_;
+  const Entry* cheapest = nullptr;
+  cost = kUnreachable;
+  for (const Entry& entry : entering_[At(y)]) {
+    const int way = entry.cost + terminal.MoveLength(entry.x, entry.y, 1, y) +
+                    terminal.costs.PenChangeLength(entry.pen, pen) + static_cast<int>(kEraseBelow.size());
+    if (way < cost) {
+      cheapest = &entry;
+      cost = way;
+    }
+  }
+  if (cheapest == nullptr || cost + leastBelow >= bestCost_) return nullptr;  // cannot beat what is known
+  if (!first && ReachedBefore(earlier, y, pen, cost)) return nullptr;
+  return cheapest;
+}
+
+// Whether `ways` are `earlier`'s, one for one, in the same places and
+// pens, each dearer by `shift` (a cheaper way costs less than nothing):
+// from there on the same cells cost the same from the same places, so a
+// search finds what the earlier one found, `shift` dearer. The earlier
+// one was bounded by nothing, the later one only by what is known; what
+// it would leave out cannot beat that.
+bool FrameSearch::Follows(const std::vector<Entry>& earlier, const std::vector<Entry>& ways, int& shift) {
+  if (earlier.size() != ways.size() || ways.empty()) return false;
+  shift = ways.front().cost - earlier.front().cost;
+  for (std::size_t i = 0; i < ways.size(); ++i) {
+    if (ways[i].x != earlier[i].x || ways[i].pen != earlier[i].pen || ways[i].cost - earlier[i].cost != shift) return false;
+  }
+  return true;
+}
+
+// The ends of the first search, reached from `earlier`, as ends of the
+// ways that follow them; the one chosen takes the steps after its way's
+// counterpart in `earlier` after its own.
+void FrameSearch::ConsiderFollowing(const std::vector<Entry>& earlier, const std::vector<Entry>& ways,
+                                    const std::vector<Entry>& ends, int shift) {
+  following_ = ends;
+  for (Entry& end : following_) end.cost += shift;
+  const int known = bestCost_;
+  Consider(following_, true);
+  if (bestCost_ == known) return;
+  roots_.clear();
+  grafts_.clear();
+  for (std::size_t i = 0; i < ways.size(); ++i) {
+    roots_.push_back(earlier[i].trail);
+    grafts_.push_back(ways[i].trail);
+  }
+  best_.trail = trail_.Graft(best_.trail, roots_, grafts_);
 }
 
 void FrameSearch::SearchRow(int y, const RowLooks& now, int aim, int bound, std::vector<Entry>& entries) {
@@ -339,6 +415,18 @@ bool FrameSearch::ReachedBefore(const std::vector<Entry>& ways, int y, int pen, 
   return false;
 }
 
+// Below the rows it clears, a later search finds the same cells as the
+// search from the first row: a way of its into a row that one entered
+// at the same place and pen for no more can only follow it.
+void FrameSearch::DropMatched(const std::vector<Entry>& earlier, std::vector<Entry>& ways) {
+  const auto matched = [&](const Entry& way) {
+    return std::any_of(earlier.begin(), earlier.end(), [&](const Entry& known) {
+      return known.x == way.x && known.pen == way.pen && known.cost <= way.cost;
+    });
+  };
+  ways.erase(std::remove_if(ways.begin(), ways.end(), matched), ways.end());
+}
+
 // Of two ways that cost the same, the one that leaves the terminal's
 // cells as they stand wins, whichever was searched first.
 void FrameSearch::Consider(const std::vector<Entry>& ends, bool cleared) {
@@ -357,11 +445,8 @@ void FrameSearch::Consider(const std::vector<Entry>& ends, bool cleared) {
 // The backgrounds worth clearing in for rows `first` down, most common blanks first.
 void FrameSearch::ClearingBackgrounds(int first, std::vector<int>& backgrounds) {
   std::array<std::pair<int, int>, 9> counts{};  // (count, background)
-  for (int background = -1; background < 8; ++background) counts[At(background + 1)].second = background;
-  for (int y = first; y <= kScreenHeight; ++y) {
-    const std::array<int, 9>& row = BlankCounts(y);
-    for (std::size_t i = 0; i < counts.size(); ++i) counts[i].first += row[i];
-  }
+  const std::array<int, 9>& blanks = BlanksFrom(first);
+  for (int background = -1; background < 8; ++background) counts[At(background + 1)] = {blanks[At(background + 1)], background};
   std::sort(counts.rbegin(), counts.rend());
   backgrounds.clear();
   for (const auto& [count, background] : counts) {

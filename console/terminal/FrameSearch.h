@@ -26,22 +26,29 @@ class FrameSearch {
              std::string& out);
 
  private:
-  // What the frame's rows hold, found when first needed; what a row shows
-  // now, found for one row at a time (valid until asked for another).
+  // What the frame's rows hold and what they show now, found when first
+  // needed.
   const RowLooks& Target(int y);
   const RowLooks& Now(int y);
   int Dirty(int y);
-  const std::array<int, 9>& BlankCounts(int y);  // the row's blanks in each background (by background + 1)
+  const std::array<int, 9>& BlanksFrom(int y);  // the blanks of rows y down in each background (by background + 1)
 
   // The ways through the frame: as it stands, and cleared.
   bool WorthClearing(int y) const;
   void ChooseClearingBackgrounds();
   void AsItStands(const Entry& start);
   void Cleared(int background, const Entry& start, int from, int to);
+  bool ClearsBelow(int y) const;
+  const Entry* ClearBelowFrom(int y, int pen, int leastBelow, const std::vector<Entry>& earlier, bool first,
+                              int& cost) const;
+  static bool Follows(const std::vector<Entry>& earlier, const std::vector<Entry>& ways, int& shift);
+  void ConsiderFollowing(const std::vector<Entry>& earlier, const std::vector<Entry>& ways,
+                         const std::vector<Entry>& ends, int shift);
   void SearchRow(int y, const RowLooks& now, int aim, int bound, std::vector<Entry>& entries);
   int Aim(int y, const std::array<int, kScreenHeight + 2>* cleared);
   void Consider(const std::vector<Entry>& ends, bool cleared);
   bool ReachedBefore(const std::vector<Entry>& ways, int y, int pen, int cost) const;
+  static void DropMatched(const std::vector<Entry>& earlier, std::vector<Entry>& ways);
   void ClearingBackgrounds(int first, std::vector<int>& backgrounds);
   void ClearingPens(const std::vector<Entry>& entries, int background, std::vector<int>& pens);
 
@@ -63,12 +70,12 @@ class FrameSearch {
 
   std::array<RowLooks, kScreenHeight + 1> target_{};
   std::array<bool, kScreenHeight + 1> targetKnown_{};
-  RowLooks now_{};
-  int nowRow_ = 0;  // the row now_ holds, 0 for none
+  std::array<RowLooks, kScreenHeight + 1> now_{};
+  std::array<bool, kScreenHeight + 1> nowKnown_{};
   std::array<int, kScreenHeight + 1> dirty_{};  // -1 until counted
   std::array<int, kScreenHeight + 1> firstChange_{};  // where the row's first change is, 0 for none
-  std::array<std::array<int, 9>, kScreenHeight + 1> blankCounts_{};  // by background + 1
-  std::array<bool, kScreenHeight + 1> blanksCounted_{};
+  std::array<std::array<int, 9>, kScreenHeight + 2> blanksFrom_{};  // by background + 1
+  int blanksFromRow_ = kScreenHeight + 1;  // the first row blanksFrom_ holds
   std::array<int, kScreenHeight + 2> dirtyFrom_{};
   std::array<int, kScreenHeight + 2> leastAsItStands_{};  // from each row down; -1 until worked out
   std::vector<std::array<int, kScreenHeight + 2>> leastCleared_;  // for each of backgrounds_
@@ -76,6 +83,10 @@ class FrameSearch {
   std::vector<std::array<std::vector<Entry>, kScreenHeight + 2>> clearedEntering_;  // and the ways into each row
   std::vector<bool> clearingMayPay_;  // for each of backgrounds_: its bounds worked out, below what is known
   std::vector<bool> clearedFirst_;  // for each of backgrounds_: cleared before the frame as it stands
+  // For each of backgrounds_, of the search from the first row: whether
+  // nothing known bounded it, and the ends it found.
+  std::vector<bool> clearedUnbounded_;
+  std::vector<std::vector<Entry>> clearedEnds_;
   std::array<int, kScreenHeight + 2> leastFrom_{};  // the least of the rows from y down, however drawn
   RowLooks cleared_{};  // a row of blanks in the background cleared in
 
@@ -91,6 +102,9 @@ class FrameSearch {
   std::vector<Entry> next_;
   std::vector<Entry> starting_;
   std::vector<Entry> clearing_;
+  std::vector<Entry> following_;
+  std::vector<int> roots_;
+  std::vector<int> grafts_;
   int enteredRows_ = 0;  // the rows whose ways in as it stands are known
   std::vector<int> backgrounds_;
   std::vector<int> found_;  // backgrounds of one row's clear

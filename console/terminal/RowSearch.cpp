@@ -101,12 +101,17 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
   blankBackgrounds_.clear();
   kindOfBackground_.fill(-1);
   for (auto& ends : stretchEnds_) ends.clear();
+  dirty_ = {};
+  longRuns_ = {};
+  blanks_.fill({});
   int lastKey = -1;
   int lastPen = -1;
   lastToWrite_ = 0;
   int runKind = -1;  // the blanks' kind of the cells just before, and how many
   int run = 0;
   const std::uint8_t* cell = terminal.after.CellPointer(1, y_);
+  int before = -1;  // the character and look of the cell before
+  int beforeLook = kUnknownLook;
   for (int x = 1; x <= kScreenWidth; ++x, cell += kBytesPerCell) {
     const auto at = At(x);
     const std::uint8_t character = *cell;
@@ -114,7 +119,9 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
     glyphLength_[at] = static_cast<std::uint8_t>(costs.GlyphLength(character));
     const bool lineDrawing = costs.GlyphInLineDrawing(character);
     const int look = target[at];
-    sameRun_[at] = x > 1 && character == character_[at - 1] && look == target[at - 1];
+    sameRun_[at] = character == before && look == beforeLook;
+    before = character;
+    beforeLook = look;
     int kind = -1;
     if (IsBlankLook(look)) {
       const int background = BackgroundOfBlank(look);
@@ -134,23 +141,32 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
       nextText_[at] = lastPen;
     }
     blankKind_[at] = static_cast<std::int16_t>(kind);
+    if (now[at] != look) dirty_.Add(x);
+    if (kind >= 0) blanks_[At(kind)].Add(x);
     if (kind < 0 && now[at] != look) lastToWrite_ = x;
     if (kind != runKind) {
-      if (runKind >= 0 && run >= kShortestErasedRun) stretchEnds_[At(runKind)].push_back(x);
+      if (runKind >= 0 && run >= kShortestErasedRun) {
+        stretchEnds_[At(runKind)].push_back(x);
+        longRuns_.AddFrom(x - run, x);
+      }
       runKind = kind;
       run = 0;
     }
     ++run;
   }
+  if (runKind >= 0 && run >= kShortestErasedRun) longRuns_.AddFrom(kEnd - run, kEnd);
   backgroundCount_ = static_cast<int>(blankBackgrounds_.size());
+  WorkOutBlanks();
   stretchEnd_.assign(1, 0);
   stretchBackground_.assign(1, 0);
+  stretchKind_.assign(1, -1);
   stretchFirst_.clear();
   for (int kind = 0; kind < backgroundCount_; ++kind) {
     stretchFirst_.push_back(static_cast<int>(stretchEnd_.size()));
     for (const int end : stretchEnds_[At(kind)]) stretchEnd_.push_back(end);
     stretchEnd_.push_back(kEnd);
     stretchBackground_.resize(stretchEnd_.size(), blankBackgrounds_[At(kind)]);
+    stretchKind_.resize(stretchEnd_.size(), kind);
   }
   stretchCount_ = static_cast<int>(stretchEnd_.size());
   stretchFirst_.push_back(stretchCount_);
@@ -182,19 +198,12 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
   // or one and a repeat); the next cell not right; where a repeat may stop
   // (at the end of its run, or after a part of it that changes, before one
   // that is right).
-  nextBlank_.resize(At(backgroundCount_ * (kEnd + 1)));
-  nextFixable_.resize(At(backgroundCount_ * (kEnd + 1)));
-  nextUseful_.resize(At(backgroundCount_ * (kEnd + 1)));
-  blanksKnown_.assign(At(backgroundCount_), 0);
   erasePoint_.resize(At(penCount_ * (kEnd + 1)));
   erasePointKnown_.assign(At(penCount_), 0);
-  nextDirty_.resize(At(stretchCount_ * (kEnd + 1)));
-  nextDirtyKnown_.assign(At(stretchCount_), 0);
-  nextDirtyKnown_[0] = 1;
   nextText_[At(kEnd)] = nextText_[At(kEnd + 1)] = -1;
   leastAhead_[At(kEnd)] = leastAhead_[At(kEnd + 1)] = 0;
-  nextDirty_[At(kEnd)] = AsColumn(kEnd);
   const bool repeats = terminal.forms.canRepeat;
+  const bool repeatsMultibyte = terminal.forms.canRepeatMultibyte;
   const bool bounded = bound_ < kUnreachable;
   const int repeatLength = repeats ? 3 : kUnreachable;
   repeatStops_.clear();
@@ -206,7 +215,6 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
     const int kind = blankKind_[at];
     const bool right = now[at] == target[at];
     if (kind >= 0) nextText_[at] = nextText_[at + 1];
-    nextDirty_[at] = right ? nextDirty_[at + 1] : AsColumn(x);
     if (x == kScreenWidth || !sameRun_[at + 1]) {
       dirtyInRun = 0;
       runEnd = x + 1;
@@ -220,7 +228,7 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
                          std::min((dirtyInRun - 1) * glyph, glyph + repeatLength);
     }
     repeatRunEnd_[at] = 0;
-    if (!repeats || runEnd - x < 2 || (glyphLength_[at] > 1 && !terminal.forms.canRepeatMultibyte)) continue;
+    if (!repeats || runEnd - x < 2 || (glyphLength_[at] > 1 && !repeatsMultibyte)) continue;
     repeatRunEnd_[at] = AsColumn(runEnd);
     repeatStopFirst_[at] = runStops;
     repeatStopLast_[at] = static_cast<int>(repeatStops_.size());
@@ -245,16 +253,13 @@ void RowSearch::BuildTables(const SearchTerminal& terminal, const std::vector<En
   slack_ = std::min(kStateSlack, 2 * longestChange + kLongestErase);
 }
 
+// Under an erased stretch a cell is right where it must be a blank of the
+// stretch's kind; past it, where it shows right now.
 int RowSearch::NextDirty(int stretch, int x) {
-  const auto row = At(stretch * (kEnd + 1));
-  if (!nextDirtyKnown_[At(stretch)]) {
-    nextDirty_[row + kEnd] = AsColumn(kEnd);
-    for (int cell = kScreenWidth; cell >= 1; --cell) {
-      nextDirty_[row + At(cell)] = Right(cell, stretch) ? nextDirty_[row + At(cell) + 1] : AsColumn(cell);
-    }
-    nextDirtyKnown_[At(stretch)] = 1;
-  }
-  return nextDirty_[row + At(x)];
+  const int end = stretch == 0 ? 0 : stretchEnd_[At(stretch)];
+  if (x >= end) return dirty_.Next(x);
+  const int other = NextOther(stretchKind_[At(stretch)], x);
+  return other < end ? other : dirty_.Next(end);
 }
 
 // Where an erase from x in the pen's background is better started: the
@@ -269,7 +274,7 @@ int RowSearch::ErasePoint(int pen, int x) {
     const RowLooks& now = *now_;
     const RowLooks& target = *target_;
     const int kind = pens_[At(pen)].kind;
-    const auto useful = [&](int cell) { return NextUseful(kind, cell) == cell; };
+    const auto useful = [&](int cell) { return useful_[At(kind)].Has(cell); };
     const auto mustWrite = [&](int cell) {
       return blankKind_[At(cell)] < 0 && now[At(cell)] != target[At(cell)] && Writes(pen, cell);
     };
@@ -296,30 +301,17 @@ int RowSearch::ErasePoint(int pen, int x) {
   return point > x ? point : x;
 }
 
-// For the blanks of one kind, when first asked: the next cell from each
-// that must be such a blank, the next not yet right, and the next not yet
-// right worth an erase: in a run of blanks long enough to skip, or after
-// the last text to write (else passing it costs as much as writing it).
-void RowSearch::WorkOutBlanks(int kind) {
-  const RowLooks& now = *now_;
-  const RowLooks& target = *target_;
-  const auto row = At(kind * (kEnd + 1));
-  nextBlank_[row + kEnd] = nextFixable_[row + kEnd] = nextUseful_[row + kEnd] = AsColumn(kEnd);
-  for (int x = kScreenWidth, run = 0; x >= 1; --x) {
-    const auto at = At(x);
-    const bool blank = blankKind_[at] == kind;
-    if (!blank) {
-      run = 0;
-    } else if (run == 0) {
-      for (int cell = x; cell >= 1 && blankKind_[At(cell)] == kind; --cell) ++run;  // the whole run's length
-    }
-    const bool fixable = blank && now[at] != target[at];
-    const bool useful = fixable && (run >= kShortestErasedRun || x > lastToWrite_);
-    nextBlank_[row + at] = blank ? AsColumn(x) : nextBlank_[row + at + 1];
-    nextFixable_[row + at] = fixable ? AsColumn(x) : nextFixable_[row + at + 1];
-    nextUseful_[row + at] = useful ? AsColumn(x) : nextUseful_[row + at + 1];
+// For the blanks of each kind: the cells that must be such a blank, those
+// that must not, those that must and are not yet, and those of them worth
+// an erase: in a run of blanks long enough to skip, or after the last text
+// to write (else passing it costs as much as writing it).
+void RowSearch::WorkOutBlanks() {
+  const Columns afterText = Columns::After(lastToWrite_);
+  for (std::size_t kind = 0; kind < At(backgroundCount_); ++kind) {
+    others_[kind] = blanks_[kind].Others();
+    fixable_[kind] = blanks_[kind] & dirty_;
+    useful_[kind] = fixable_[kind] & (longRuns_ | afterText);
   }
-  blanksKnown_[At(kind)] = 1;
 }
 
 // The first cell from x that an erase in the blanks of `kind`, by a state

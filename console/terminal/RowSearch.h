@@ -1,6 +1,8 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdint>
 #include <vector>
 
@@ -12,6 +14,45 @@ namespace console {
 // The looks of one row's cells (DrawingCosts.h), columns 1 to 80; the
 // column past the last is the same in every row.
 using RowLooks = std::array<int, kEnd + 1>;
+
+// A set of a row's columns, 1 to 80, as bits: the next of them from a
+// column on is found at once.
+class Columns {
+ public:
+  Columns() = default;
+  void Add(int x) { words_[Word(x)] |= Bit(x); }
+  void AddFrom(int from, int to) {  // the columns from `from` up to `to`
+    for (int x = from; x < to; ++x) Add(x);
+  }
+  bool Has(int x) const { return (words_[Word(x)] & Bit(x)) != 0; }
+  // The first column of the set from x on, kEnd for none.
+  int Next(int x) const {
+    if (x < 64) {
+      if (const std::uint64_t low = words_[0] >> x; low != 0) return x + std::countr_zero(low);
+      x = 64;
+    }
+    const std::uint64_t high = words_[1] >> (x - 64);
+    return high != 0 ? std::min(x + std::countr_zero(high), kEnd) : kEnd;
+  }
+  Columns operator&(const Columns& other) const { return {words_[0] & other.words_[0], words_[1] & other.words_[1]}; }
+  Columns operator|(const Columns& other) const { return {words_[0] | other.words_[0], words_[1] | other.words_[1]}; }
+  // The row's columns not in the set.
+  Columns Others() const { return {~words_[0] & kRow[0], ~words_[1] & kRow[1]}; }
+  // The row's columns after x.
+  static Columns After(int x) {
+    Columns after;
+    after.AddFrom(x + 1, kEnd);
+    return after;
+  }
+
+ private:
+  Columns(std::uint64_t low, std::uint64_t high) : words_{low, high} {}
+  static std::size_t Word(int x) { return static_cast<std::size_t>(x >> 6); }
+  static std::uint64_t Bit(int x) { return std::uint64_t{1} << (x & 63); }
+  // Columns 1 to 80.
+  static constexpr std::array<std::uint64_t, 2> kRow{~std::uint64_t{1}, (std::uint64_t{1} << (kEnd - 64)) - 1};
+  std::array<std::uint64_t, 2> words_{};
+};
 
 // The fewest bytes through one row: a shortest path over states of the
 // cursor's column, the pen and the stretch of cells ahead that an erase
@@ -98,19 +139,11 @@ class RowSearch {
   }
   bool Right(int x, int stretch) const { return Shows(x, stretch) == (*target_)[static_cast<std::size_t>(x)]; }
   int NextDirty(int stretch, int x);
-  void WorkOutBlanks(int kind);
-  int NextBlank(int kind, int x) {
-    if (!blanksKnown_[static_cast<std::size_t>(kind)]) WorkOutBlanks(kind);
-    return nextBlank_[static_cast<std::size_t>(kind * (kEnd + 1) + x)];
-  }
-  int NextFixable(int kind, int x) {
-    if (!blanksKnown_[static_cast<std::size_t>(kind)]) WorkOutBlanks(kind);
-    return nextFixable_[static_cast<std::size_t>(kind * (kEnd + 1) + x)];
-  }
-  int NextUseful(int kind, int x) {
-    if (!blanksKnown_[static_cast<std::size_t>(kind)]) WorkOutBlanks(kind);
-    return nextUseful_[static_cast<std::size_t>(kind * (kEnd + 1) + x)];
-  }
+  void WorkOutBlanks();
+  int NextBlank(int kind, int x) const { return blanks_[static_cast<std::size_t>(kind)].Next(x); }
+  int NextFixable(int kind, int x) const { return fixable_[static_cast<std::size_t>(kind)].Next(x); }
+  int NextOther(int kind, int x) const { return others_[static_cast<std::size_t>(kind)].Next(x); }
+  int NextUseful(int kind, int x) const { return useful_[static_cast<std::size_t>(kind)].Next(x); }
   int FirstFixable(int kind, int x, int stretch);
   int ErasePoint(int pen, int x);
 
@@ -130,7 +163,7 @@ class RowSearch {
   // Whether the state got cheaper. Of two equal ways a pen change made
   // later wins: the pen of the cells before it stays their own. A run of
   // writes is kept as one step, from the state it began at.
-  bool Relax(int x, int pen, int stretch, int value, Step how, int from) {
+  [[gnu::always_inline]] bool Relax(int x, int pen, int stretch, int value, Step how, int from) {
     if (stretch != 0 && x >= stretchEnd_[static_cast<std::size_t>(stretch)]) stretch = 0;  // passed: none
     if (!Reached(x)) SetUpColumn(x);
     const int index = Index({x, pen, stretch});
@@ -195,20 +228,19 @@ class RowSearch {
   // stretchFirst_[k] to stretchFirst_[k + 1], by their ends.
   std::vector<int> stretchEnd_;
   std::vector<int> stretchBackground_;
+  std::vector<int> stretchKind_;
   std::vector<int> stretchFirst_;
   std::array<std::vector<int>, 9> stretchEnds_;  // by kind, as found
   int stretchCount_ = 0;
-  // stretch * (kEnd + 1) + x: the next cell from x not right yet, worked
-  // out for a stretch when first needed.
-  std::vector<Column> nextDirty_;
-  std::vector<char> nextDirtyKnown_;
-  // kind * (kEnd + 1) + x: the next cell from x that must be a blank of
-  // that kind, and the next that must be one and is not yet; worked out
-  // for a kind when first asked.
-  std::vector<Column> nextBlank_;
-  std::vector<Column> nextFixable_;
-  std::vector<Column> nextUseful_;  // and the next of those worth an erase (WorkOutBlanks)
-  std::vector<char> blanksKnown_;
+  Columns dirty_;  // the cells not right yet, with nothing erased
+  Columns longRuns_;  // the cells in runs of blanks of one kind long enough to skip
+  // By kind: the cells that must be a blank of that kind, those that must
+  // not, those that must and are not yet, and of those the ones worth an
+  // erase (WorkOutBlanks).
+  std::array<Columns, 9> blanks_;
+  std::array<Columns, 9> others_;
+  std::array<Columns, 9> fixable_;
+  std::array<Columns, 9> useful_;
   int lastToWrite_ = 0;  // the last text not yet right
   // pen * (kEnd + 1) + x: ErasePoint's, or 0 for x itself, worked out for
   // a pen when first needed.

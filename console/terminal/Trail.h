@@ -62,6 +62,11 @@ class Trail {
     return Add(before, {-1, Kind::kRepeat, Byte(x), Byte(y), Byte(count), 0});
   }
 
+  // The way that ends with step `last` with its steps after the first of
+  // `roots` it passes (back from `last`) moved to after the step of
+  // `grafts` beside that root; the new last step's index.
+  int Graft(int last, const std::vector<int>& roots, const std::vector<int>& grafts);
+
   // Appends the bytes of the way that ends with step `last`.
   void Append(std::string& out, const SearchTerminal& terminal, int last);
 

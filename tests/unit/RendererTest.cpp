@@ -1,7 +1,9 @@
 #include "console/terminal/Renderer.h"
+#include "console/terminal/RowSearch.h"
 
 #include <gtest/gtest.h>
 
+#include <random>
 #include <set>
 #include <sstream>
 
@@ -395,6 +397,33 @@ TEST(ControlSequences, EachLengthIsThatOfTheSequenceBuilt) {
     }
   }
   EXPECT_EQ(mismatches, 0) << "first: " << wrong.str();
+}
+
+// The next column of a set from each column on, across the two words it
+// is kept in, is the one a plain scan finds.
+TEST(Columns, NextIsTheFirstMemberFromAColumnOn) {
+  std::mt19937 random(24);
+  for (int trial = 0; trial < 200; ++trial) {
+    std::array<bool, kEnd + 1> member{};
+    Columns set;
+    const int members = trial % 9 == 0 ? 80 : static_cast<int>(random() % 12);
+    for (int i = 0; i < members; ++i) {
+      const int x = trial % 9 == 0 ? i + 1 : 1 + static_cast<int>(random() % 80);
+      member[static_cast<std::size_t>(x)] = true;
+      set.Add(x);
+    }
+    const Columns others = set.Others();
+    for (int x = 1; x <= kEnd; ++x) {
+      int next = x;
+      while (next <= kScreenWidth && !member[static_cast<std::size_t>(next)]) ++next;
+      int other = x;
+      while (other <= kScreenWidth && member[static_cast<std::size_t>(other)]) ++other;
+      ASSERT_EQ(set.Next(x), std::min(next, kEnd)) << "trial " << trial << ", from " << x;
+      ASSERT_EQ(others.Next(x), std::min(other, kEnd)) << "trial " << trial << ", others from " << x;
+    }
+    const int after = static_cast<int>(random() % 81);
+    ASSERT_EQ((set & Columns::After(after)).Next(1), set.Next(after + 1)) << "trial " << trial;
+  }
 }
 
 }  // namespace
