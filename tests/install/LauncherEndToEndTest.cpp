@@ -55,6 +55,16 @@ std::vector<fs::path> SettingsFilesUnder(const std::string& root) {
   return found;
 }
 
+// Every link of a reader's directory points into the install at `root`.
+void ExpectLinksInto(const std::string& disk, const std::string& root) {
+  for (const char* name : kProgramNames) {
+    EXPECT_EQ(fs::read_symlink(disk + "/" + name), root + "/libexec/orvel-poetry/" + name);
+  }
+  for (const std::string_view name : menu::kCollectionDocuments) {
+    EXPECT_EQ(fs::read_symlink(fs::path(disk) / name), fs::path(root) / "share/orvel-poetry" / name);
+  }
+}
+
 class Launcher : public InstalledDisk {};
 
 TEST_F(Launcher, AFirstStartFromAnywhereSetsUpPagesAndRunsTheViewerWithSettingsInTheReadersDirectory) {
@@ -81,12 +91,7 @@ TEST_F(Launcher, AFirstStartFromAnywhereSetsUpPagesAndRunsTheViewerWithSettingsI
   std::ifstream settings(disk + "/Lyrix.INI", std::ios::binary);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(settings), {}), "N\r\n0\r\n15\r\n");
   EXPECT_EQ(SettingsFilesUnder(scratch.Path()), std::vector<fs::path>{disk + "/Lyrix.INI"});
-  for (const char* name : kProgramNames) {
-    EXPECT_EQ(fs::read_symlink(disk + "/" + name), prefix + "/libexec/orvel-poetry/" + name);
-  }
-  for (const std::string_view name : menu::kCollectionDocuments) {
-    EXPECT_EQ(fs::read_symlink(fs::path(disk) / name), fs::path(prefix) / "share/orvel-poetry" / name);
-  }
+  ExpectLinksInto(disk, prefix);
 }
 
 TEST_F(Launcher, ASecondStartSkipsTheSetupAndAnotherReaderHasSettingsOfTheirOwn) {
@@ -192,16 +197,6 @@ std::vector<std::string> FilesIn(const std::string& directory) {
   }
   std::sort(names.begin(), names.end());
   return names;
-}
-
-// Every link of a reader's directory points into the install at `root`.
-void ExpectLinksInto(const std::string& disk, const std::string& root) {
-  for (const char* name : kProgramNames) {
-    EXPECT_EQ(fs::read_symlink(disk + "/" + name), root + "/libexec/orvel-poetry/" + name);
-  }
-  for (const std::string_view name : menu::kCollectionDocuments) {
-    EXPECT_EQ(fs::read_symlink(fs::path(disk) / name), fs::path(root) / "share/orvel-poetry" / name);
-  }
 }
 
 TEST_F(Launcher, AnInstallInTheHomeStaysApartFromTheReadersDirectory) {
